@@ -1,0 +1,102 @@
+// Files addressed by DOS path. DosFile is random access by byte offset (the
+// record files build on it); TextReader and TextWriter read and write text
+// files by line. Failures throw DosError (dos_error.h) with the DOS number of
+// the host error, unless a Try form is used.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class OpenMode {
+  Read,       // existing file, read only
+  ReadWrite,  // existing file, read and write
+  Create,     // create or truncate, read and write
+};
+
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  // Opens or throws DosError (2 not found, 3 path not found, 5 denied, ...).
+  static DosFile Open(std::string_view dosPath, OpenMode mode);
+  // Opens, or returns nullopt and sets error to the DOS error number.
+  static std::optional<DosFile> TryOpen(std::string_view dosPath, OpenMode mode, int& error);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& HostName() const { return hostPath_; }
+
+  // Reads up to out.size() bytes at offset; returns how many were read (fewer
+  // at the end of the file). A host read error throws DosError 100.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  // Writes all bytes at offset; failure (disk full, ...) throws DosError 101 etc.
+  void WriteAt(uint64_t offset, std::span<const uint8_t> data);
+  uint64_t Size() const;
+  void Truncate(uint64_t size);
+  // Closes; a failing close throws. The destructor closes without throwing.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string hostPath_;
+};
+
+// Reads a text file line by line. A line ends at CR LF, LF or CR; the last
+// line may lack an ending. Lines longer than maxLength are cut there and the
+// rest of the line is skipped, as a 255-character string read would do.
+class TextReader {
+ public:
+  static TextReader Open(std::string_view dosPath);  // throws DosError
+  static std::optional<TextReader> TryOpen(std::string_view dosPath, int& error);
+  // False at the end of the file (no line read).
+  bool ReadLine(std::string& line, size_t maxLength = 255);
+  bool AtEnd();
+  // Bytes consumed so far (for progress and position reporting).
+  uint64_t Position() const { return consumed_; }
+  uint64_t Size() const { return file_.Size(); }
+
+ private:
+  bool Fill();
+  DosFile file_;
+  std::string buffer_;
+  size_t next_ = 0;
+  uint64_t fileOffset_ = 0;
+  uint64_t consumed_ = 0;
+};
+
+// Writes a text file through a buffer; lines end with CR LF.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(TextWriter&&) noexcept = default;
+  TextWriter& operator=(TextWriter&&) noexcept = default;
+  ~TextWriter();  // flushes without throwing; call Close to see failures
+  static TextWriter Create(std::string_view dosPath);  // create or truncate; throws DosError
+  static TextWriter Append(std::string_view dosPath);  // create or append; throws DosError
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  void Flush();  // throws DosError 101 on a failed write
+  void Close();  // flushes and closes; throws on failure
+  uint64_t BytesWritten() const { return written_; }
+
+ private:
+  DosFile file_;
+  std::string buffer_;
+  uint64_t offset_ = 0;
+  uint64_t written_ = 0;
+};
+
+// Whole-file helpers for small files (settings, options).
+std::optional<std::string> ReadWholeFile(std::string_view dosPath);
+void WriteWholeFile(std::string_view dosPath, std::string_view bytes);  // throws DosError
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// DOS paths on the host. The data files hold DOS paths ("C:\KS\DATA\",
+// "\NEW\", "DATA\"); this module maps them onto host directories:
+// - the program directory is the current directory at start;
+// - drive X: maps to $KINSTEAD_DRIVE_X when set; otherwise the current drive is
+//   C: rooted at the program directory (or, when the program directory lies
+//   under a mapped drive root, that drive with the path that follows from it);
+// - "\" separates components; a leading "\" starts at the drive root, else the
+//   path is relative to the drive's current directory;
+// - existing names match without regard to letter case; new names are created
+//   as spelled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Re-reads the program directory (current directory) and the drive variables.
+// Called at start and by tests after they change either.
+void ResetDosFileSystem();
+
+// The host path for a DOS path. Components that exist are matched
+// case-insensitively; the rest keep the spelling given.
+std::string HostPath(std::string_view dosPath);
+
+char CurrentDrive();  // 'C', ...
+// The current directory of a drive as DOS shows it: "C:\" or "C:\KS\DATA".
+std::string CurrentDirectory(char drive);
+// Changes the current drive and directory; returns 0 or a DOS error number.
+int ChangeDirectory(std::string_view dosPath);
+
+bool FileExists(std::string_view dosPath);       // an existing regular file
+bool DirectoryExists(std::string_view dosPath);  // an existing directory
+
+// Each returns 0 on success or the DOS error number of the failure.
+int MakeDirectory(std::string_view dosPath);
+int RemoveDirectory(std::string_view dosPath);
+int RemoveFile(std::string_view dosPath);
+int RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+
+// Free bytes on the drive of a DOS path (from statvfs of its host directory);
+// -1 when the drive does not exist.
+int64_t FreeSpace(std::string_view dosPath);
+
+struct DosDateTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+// Attribute bits of directory entries.
+constexpr uint8_t kAttrReadOnly = 1;
+constexpr uint8_t kAttrHidden = 2;
+constexpr uint8_t kAttrSystem = 4;
+constexpr uint8_t kAttrVolume = 8;
+constexpr uint8_t kAttrDirectory = 16;
+constexpr uint8_t kAttrArchive = 32;
+constexpr uint8_t kAttrAnyFile = 63;
+
+struct DirEntry {
+  std::string name;       // as DOS shows it: "PERSON.DAT", "DATA"; upper-cased 8.3 form
+  std::string base;       // up to 8 characters: "PERSON"
+  std::string extension;  // up to 3 characters: "DAT"
+  std::string hostName;   // the real name on the host, never altered
+  uint32_t size = 0;
+  DosDateTime modified;
+  uint8_t attributes = 0;  // directory 16, archive 32 on files, read-only 1 when not writable
+};
+
+// Directory search: a DOS pattern ("C:\KS\*.GED", "P*.NOT", "?") and an
+// attribute mask as the DOS FindFirst takes it (plain files are always
+// listed; directories only when the mask has bit 16). "." and ".." are listed
+// for a directory below the drive root, as DOS does.
+std::vector<DirEntry> FindFiles(std::string_view dosPattern, uint8_t attributeMask);
+
+// Whether an 8.3 name matches a DOS pattern ("*" and "?" as DOS applies them).
+bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Text operations shared by every screen and file writer: case conversion that
+// knows the user's accented letters (ALPHABET.DAT), justification, trimming,
+// words and number conversion. Texts are code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tui {
+
+struct AlphabetTable {
+  std::string name = "None loaded";
+  std::string lower;  // letters outside a-z, pair j = lower[j], upper[j]
+  std::string upper;
+  int pairCount = 0;
+  bool loaded = false;
+};
+AlphabetTable& Alphabet();
+
+// Reads ALPHABET.DAT from the program directory.
+void LoadAlphabet();
+
+std::string UpperText(std::string_view s);
+std::string LowerText(std::string_view s);
+std::string CapitalizeWords(std::string_view s);
+std::string JustifyLeft(std::string_view s, int width, char ch = ' ');
+std::string JustifyRight(std::string_view s, int width, char ch = ' ');
+std::string RightPart(std::string_view s, int n);
+std::string LeftPart(std::string_view s, int n);
+std::string Trim(std::string_view s, char mode, char ch = ' ');
+int LastPos(char ch, std::string_view s);
+int FirstCapital(std::string_view s);
+char FirstCapitalChar(std::string_view s);
+int WordCount(std::string_view s);
+int WordStart(std::string_view s, int from, int n);
+std::string Words(std::string_view s, int first, int count);
+std::string IntToText(long n, int width = 0);
+int16_t TextToInt(std::string_view s);
+int32_t TextToLong(std::string_view s);
+
+}  // namespace tui
