@@ -35,6 +35,18 @@ class DosError : public std::runtime_error {
 [[noreturn]] void FailDos(int number, const std::string& detail = {},
                           std::source_location where = std::source_location::current());
 
+// Ends the program at once with an exit code (after the screen has shown
+// what it must, as the form engine's misuse message does). The program's
+// runner catches it, restores the terminal and returns the code.
+class ProgramExit : public std::runtime_error {
+ public:
+  explicit ProgramExit(int code) : std::runtime_error("program exit"), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
 // Maps a host errno value onto the DOS error numbers of the error report:
 // 2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 // 6 bad handle, 100 read error, 101 write error / disk full, 150 write-protected,
