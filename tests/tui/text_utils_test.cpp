@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos_fs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,15 +25,19 @@ class AlphabetFileTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::current_path(dir_);
+    for (char drive = 'A'; drive <= 'Z'; ++drive) unsetenv(DriveVariable(drive).c_str());
+    platform::ResetDosFileSystem();
     Alphabet() = tui::AlphabetTable{};
   }
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(dir_);
+    platform::ResetDosFileSystem();
     Alphabet() = tui::AlphabetTable{};
   }
-  void WriteAlphabet(const std::string& bytes) {
-    std::ofstream("ALPHABET.DAT", std::ios::binary) << bytes;
+  static std::string DriveVariable(char drive) { return std::string("KINSTEAD_DRIVE_") + drive; }
+  void WriteAlphabet(const std::string& bytes, const char* name = "ALPHABET.DAT") {
+    std::ofstream(name, std::ios::binary) << bytes;
   }
 
  private:
@@ -79,6 +85,13 @@ TEST_F(AlphabetFileTest, LoadAlphabet) {
       EXPECT_EQ(Alphabet().pairCount, static_cast<int>(c.lower.size()));
     }
   }
+}
+
+TEST_F(AlphabetFileTest, TheFileNameMatchesInAnyLetterCase) {
+  WriteAlphabet("Lower\r\n\x84\r\n\x8e\r\n", "alphabet.dat");
+  tui::LoadAlphabet();
+  EXPECT_TRUE(Alphabet().loaded);
+  EXPECT_EQ(Alphabet().name, "Lower");
 }
 
 TEST_F(AlphabetFileTest, ReloadingWithoutTheFileForgetsTheOldTable) {
@@ -180,11 +193,17 @@ TEST_F(TextUtilsTest, WordCountAndWordStart) {
     int from, n, expected;
   };
   const Case cases[] = {
-      {"  abc def", 1, 1, 3}, {"  abc def", 1, 2, 7},  {"  abc def", 1, 3, 0},
-      {"  abc def", 6, 1, 7}, {"  abc def", 4, 1, 4},  // from inside a word: the rest of it is the
-                                                       // first word
-      {"  abc def", 4, 2, 7}, {"  abc def", 10, 1, 0}, {"  abc def", 1, 0, 0},
-      {"", 1, 1, 0},          {"  abc def", 0, 1, 3},
+      {"  abc def", 1, 1, 3},
+      {"  abc def", 1, 2, 7},
+      {"  abc def", 1, 3, 0},
+      {"  abc def", 6, 1, 7},
+      {"  abc def", 4, 1, 4},  // from inside a word: the rest of it is the
+                               // first word
+      {"  abc def", 4, 2, 7},
+      {"  abc def", 10, 1, 0},
+      {"  abc def", 1, 0, 0},
+      {"", 1, 1, 0},
+      {"  abc def", 0, 1, 3},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tui::WordStart(c.text, c.from, c.n), c.expected) << c.from << "/" << c.n;
