@@ -521,3 +521,10 @@ void UseTerminal() {
 }
 
 }  // namespace platform
+
+// ncurses allocates one screen structure for the terminfo set-up of the first
+// newterm of a process and never frees it; LeakSanitizer is told so that the
+// leak checks of the sanitizer build report only leaks of our own.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:new_prescr\n";
+}
