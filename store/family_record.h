@@ -32,6 +32,7 @@ constexpr size_t kFamilyRecordSize = 209;
 constexpr int kMaxChildren = 24;
 
 struct FamilyRecord {
+  static constexpr size_t kSize = kFamilyRecordSize;
   uint16_t RecordNumber = 0;
   uint16_t HusbandRecord = 0;
   uint16_t WifeRecord = 0;
@@ -58,6 +59,8 @@ void Unpack(std::span<const uint8_t> bytes, FamilyRecord& family);
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes);
 
 // "Y" or any one character: divorced without a recorded date.
-inline bool IsDivorced(const FamilyRecord& f) { return !f.DivorceDate.empty(); }
+inline bool IsDivorced(const FamilyRecord& f) {
+  return !f.DivorceDate.empty();
+}
 
 }  // namespace store

@@ -31,22 +31,44 @@
 namespace store {
 
 enum class StoreFile : uint8_t {
-  Person, Family,
+  Person,
+  Family,
   // supplementary files, in the order of SupplementaryKind
-  Event1, Event2, Census, Address, NameChange, Immigration, PassengerList, Ssn, Source, Misc,
+  Event1,
+  Event2,
+  Census,
+  Address,
+  NameChange,
+  Immigration,
+  PassengerList,
+  Ssn,
+  Source,
+  Misc,
   Notes,
   // index files
-  Pnum, Name, Fnum, FirstName, Bday, Deceased, BurCre, Id, Males, Females, Fname, Marriage,
-  Divorced, Kids,
+  Pnum,
+  Name,
+  Fnum,
+  FirstName,
+  Bday,
+  Deceased,
+  BurCre,
+  Id,
+  Males,
+  Females,
+  Fname,
+  Marriage,
+  Divorced,
+  Kids,
 };
 constexpr int kStoreFileCount = 27;
 
 struct StoreFileInfo {
   std::string_view name;  // "PERSON.DAT", "1STNAME.NDX", ...
   uint16_t recordSize;
-  bool openAtLoad;        // kept open from the load to CloseDatabase
+  bool openAtLoad;  // kept open from the load to CloseDatabase
   bool isIndex;
-  IndexLayout layout;     // index files only
+  IndexLayout layout;  // index files only
 };
 const StoreFileInfo& InfoOf(StoreFile file);
 constexpr StoreFile FileOf(SupplementaryKind kind) {
@@ -57,11 +79,11 @@ constexpr StoreFile FileOf(SupplementaryKind kind) {
 // configuration load; callers that change the deleted counters or the
 // reindex flag save them back to the settings file themselves).
 struct StoreSettings {
-  std::string DataPath;         // ends in "\" (or empty: the current directory)
+  std::string DataPath;  // ends in "\" (or empty: the current directory)
   std::string PersonNotesPath;
   std::string FamilyNotesPath;
   bool NotesInOneDirectory = false;
-  bool NeedsReindex = false;    // the frame shows "R"
+  bool NeedsReindex = false;  // the frame shows "R"
   uint16_t DeletedPersons = 0;
   uint16_t DeletedFamilies = 0;
 };
@@ -69,12 +91,12 @@ struct StoreSettings {
 // Colours of the full-screen frame and the WORKING notice, as palette values
 // (the colour set by default; the configuration puts the monochrome set here).
 struct FrameColours {
-  int frameFg = 15, frameBg = 1;        // White on Blue
-  int titleFg = 15, titleBg = 4;        // TitleBarFg / TitleBarBg
-  int footerFg = 15, footerBg = 5;      // FooterBarFg / FooterBarBg
-  int reindexFg = 14, reindexBg = 4;    // "R": Yellow on Red
-  int statusFg = 12, statusBg = 0;      // WORKING popup: LightRed on Black
-  int workingFg = 14, workingBg = 0;    // WORKING text: Yellow (blinking) on Black
+  int frameFg = 15, frameBg = 1;      // White on Blue
+  int titleFg = 15, titleBg = 4;      // TitleBarFg / TitleBarBg
+  int footerFg = 15, footerBg = 5;    // FooterBarFg / FooterBarBg
+  int reindexFg = 14, reindexBg = 4;  // "R": Yellow on Red
+  int statusFg = 12, statusBg = 0;    // WORKING popup: LightRed on Black
+  int workingFg = 14, workingBg = 0;  // WORKING text: Yellow (blinking) on Black
 };
 
 constexpr int kCacheSlots = 16;
@@ -101,6 +123,9 @@ struct FileSetState {
   // CloseDatabase when marginsLoaded is set.
   std::array<uint8_t, 100> marginsRecord{};
   bool marginsLoaded = false;
+  // Owner indexes of the supplementary files, built on first use; dropped
+  // when a record of the file is written or its count changes.
+  std::array<std::optional<OwnerIndex>, kSupplementaryKindCount> ownerIndexes;
   // Called by ClearPersonCache to empty the selection screens' history stacks.
   std::function<void()> clearHistories;
 };
@@ -110,19 +135,45 @@ void ResetStore();
 
 // ---- Counts ----
 int32_t& Count(StoreFile file);
-inline int32_t& PersonCount() { return Count(StoreFile::Person); }
-inline int32_t& FamilyCount() { return Count(StoreFile::Family); }
-inline int32_t& Event1Count() { return Count(StoreFile::Event1); }
-inline int32_t& Event2Count() { return Count(StoreFile::Event2); }
-inline int32_t& CensusCount() { return Count(StoreFile::Census); }
-inline int32_t& AddressCount() { return Count(StoreFile::Address); }
-inline int32_t& NameChangeCount() { return Count(StoreFile::NameChange); }
-inline int32_t& ImmigrationCount() { return Count(StoreFile::Immigration); }
-inline int32_t& PassengerListCount() { return Count(StoreFile::PassengerList); }
-inline int32_t& SsnCount() { return Count(StoreFile::Ssn); }
-inline int32_t& SourceCount() { return Count(StoreFile::Source); }
-inline int32_t& MiscCount() { return Count(StoreFile::Misc); }
-inline int32_t& NotesCount() { return Count(StoreFile::Notes); }
+inline int32_t& PersonCount() {
+  return Count(StoreFile::Person);
+}
+inline int32_t& FamilyCount() {
+  return Count(StoreFile::Family);
+}
+inline int32_t& Event1Count() {
+  return Count(StoreFile::Event1);
+}
+inline int32_t& Event2Count() {
+  return Count(StoreFile::Event2);
+}
+inline int32_t& CensusCount() {
+  return Count(StoreFile::Census);
+}
+inline int32_t& AddressCount() {
+  return Count(StoreFile::Address);
+}
+inline int32_t& NameChangeCount() {
+  return Count(StoreFile::NameChange);
+}
+inline int32_t& ImmigrationCount() {
+  return Count(StoreFile::Immigration);
+}
+inline int32_t& PassengerListCount() {
+  return Count(StoreFile::PassengerList);
+}
+inline int32_t& SsnCount() {
+  return Count(StoreFile::Ssn);
+}
+inline int32_t& SourceCount() {
+  return Count(StoreFile::Source);
+}
+inline int32_t& MiscCount() {
+  return Count(StoreFile::Misc);
+}
+inline int32_t& NotesCount() {
+  return Count(StoreFile::Notes);
+}
 
 // ---- Opening and closing ----
 // DataPath + the file's name.
@@ -173,21 +224,28 @@ bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out);
 // Writes record n. The file's count is raised to n when n is beyond it, so
 // callers that append never raise the count themselves.
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes);
+// Reads whole records first, first+1, ... into out (a multiple of the record
+// size); returns how many whole records were read (fewer at the end of the
+// file). Fails as ReadRecord for a file that is not open or a host error.
+size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out);
 
 // Typed forms for the record structs (family, supplementary, index entries).
 template <class Record>
+concept DiskRecord = requires {
+  Record::kSize;
+};
+
+template <DiskRecord Record>
 void ReadRecord(StoreFile file, uint16_t n, Record& record) {
   std::array<uint8_t, Record::kSize> bytes{};
   ReadRecord(file, n, bytes);
   Unpack(bytes, record);
 }
-template <class Record>
+template <DiskRecord Record>
 void WriteRecord(StoreFile file, uint16_t n, const Record& record) {
   const auto bytes = Pack(record);
   WriteRecord(file, n, bytes);
 }
-void ReadRecord(StoreFile file, uint16_t n, FamilyRecord& family);
-void WriteRecord(StoreFile file, uint16_t n, const FamilyRecord& family);
 
 // ---- Persons through the cache ----
 // Person n: from the first slot that holds record n, else from disk into the

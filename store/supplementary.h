@@ -26,13 +26,24 @@
 namespace store {
 
 enum class SupplementaryKind : uint8_t {
-  Event1, Event2, Census, Address, NameChange, Immigration,
-  PassengerList, Ssn, Source, Misc, Notes,
+  Event1,
+  Event2,
+  Census,
+  Address,
+  NameChange,
+  Immigration,
+  PassengerList,
+  Ssn,
+  Source,
+  Misc,
+  Notes,
 };
 constexpr int kSupplementaryKindCount = 11;
 
 // PersonFlags member of a kind: Event1 is 1, ..., Notes is 11.
-constexpr int FlagBitOf(SupplementaryKind kind) { return static_cast<int>(kind) + 1; }
+constexpr int FlagBitOf(SupplementaryKind kind) {
+  return static_cast<int>(kind) + 1;
+}
 // Record size of a kind's file (185, 185, 508, 156, 140, 117, 168, 113, 81, 562, 312).
 size_t RecordSizeOf(SupplementaryKind kind);
 // File name in the data path: "EVENT1.DAT", ..., "NOTES.DAT".
@@ -283,9 +294,10 @@ bool FindSupplementary(SupplementaryKind kind, uint16_t person, Record& record) 
 // Built in one pass over the file; gives exactly the records the literal scan
 // finds (the first of each list is the scan's answer).
 struct OwnerIndex {
-  int32_t count = 0;                           // the file's count when built
-  std::vector<std::vector<uint16_t>> records;  // indexed by owner (0-65535), empty lists omitted
-  const std::vector<uint16_t>& RecordsOf(uint16_t owner) const;
+  int32_t count = 0;             // the file's count when built
+  std::vector<uint32_t> starts;  // owner o's records are records[starts[o] .. starts[o+1])
+  std::vector<uint16_t> records;
+  std::span<const uint16_t> RecordsOf(uint16_t owner) const;
 };
 // Builds the owner index of a kind's file as it is now.
 OwnerIndex BuildOwnerIndex(SupplementaryKind kind);
@@ -317,5 +329,9 @@ std::string NoteFilePath(NoteKind kind, uint32_t n, std::string_view notesPath,
                          bool notesInOneDirectory);
 // The same with the paths of the open database (Store().settings).
 std::string NoteFilePath(NoteKind kind, uint32_t n);
+// The directory the note file lies in (the notes path, or its "P<n div 100>"
+// subdirectory), ending in "" unless the notes path is empty.
+std::string NoteDirectoryPath(NoteKind kind, uint32_t n, std::string_view notesPath,
+                              bool notesInOneDirectory);
 
 }  // namespace store
