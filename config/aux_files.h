@@ -5,7 +5,8 @@
 // PRINTER.DAT program directory  982     no printer: port 0, driver 0
 // MACRO.DAT   data path          280     created with one record 0 of zeros
 // MARGINS.DAT program directory  100     created with one record 0 of zeros;
-//                                        record 0 stays in memory
+//                                        record 0 stays in memory (the store
+//                                        writes it back at CloseDatabase)
 // HOTKEY.DAT  program directory  765     created with records 0 and 1 of zeros
 // UPDATE.HST  data path          text    created empty; emptied at every load
 #pragma once

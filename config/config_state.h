@@ -27,8 +27,6 @@ struct ConfigState {
   DatabaseSettings Settings;  // the current database's settings file
   // Record PrinterDriver of PRINTER.DAT, kept as read (zeros when none).
   std::array<uint8_t, kPrinterRecordSize> PrinterDriverRecord{};
-  // Record 0 of MARGINS.DAT; written back when the database is closed.
-  std::array<uint8_t, kMarginsRecordSize> MarginsRecord{};
   // DOS names of the auxiliary files, assigned by the load.
   std::string MacroFile;          // data path + MACRO.DAT
   std::string UpdateHistoryFile;  // data path + UPDATE.HST

@@ -29,8 +29,9 @@ std::string DatabaseNameOfLine(std::string_view line);
 bool SelectDatabase();
 
 struct EditedDatabase {
-  std::string Name;
-  DatabaseSettings Settings;
+  std::string Name;           // the name in the form
+  DatabaseSettings Settings;  // the settings in the form
+  std::string SavedName;      // the name its settings file carries (empty: never saved)
 };
 // The Edit Database Info screen for a new database (create) or for the
 // current database (CurrentDatabase with the settings in memory). Returns
