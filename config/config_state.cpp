@@ -37,7 +37,7 @@ void WriteConfig() {
   auto bytes = PackConfig(config);
   file->WriteAt(0, bytes);
   file->Close();
-  config.raw = bytes;
+  config.diskBytes = bytes;
 }
 
 std::string SettingsFileName(std::string_view databaseName) {

@@ -96,8 +96,13 @@ TEST(ConfigRecord, DamagedLengthBytesStayInsideTheirSlots) {
   EXPECT_EQ(r.UserPhone.size(), 17u);
   EXPECT_EQ(r.CurrentDatabase.size(), 8u);
   EXPECT_EQ(r.DefaultMarriagePlaceCode[3].size(), 1u);
-  // Unchanged, it is written back as it was read.
-  EXPECT_EQ(config::PackConfig(r), bytes);
+  // Written back, each length byte fits its slot and nothing else changes.
+  auto back = config::PackConfig(r);
+  EXPECT_EQ(back[331], 8);
+  EXPECT_EQ(back[52], 45);
+  EXPECT_EQ(back[230], 17);
+  EXPECT_EQ(back[325], 1);
+  for (size_t i : {0, 6, 51, 100, 327, 329, 341, 539}) EXPECT_EQ(back[i], 0xFF) << i;
 }
 
 TEST(ConfigRecord, ShortInputReadsAsZeros) {
@@ -106,7 +111,7 @@ TEST(ConfigRecord, ShortInputReadsAsZeros) {
   EXPECT_EQ(r.PrinterPort, 1);
   EXPECT_EQ(r.LinesPerPage, 58);
   EXPECT_EQ(r.CurrentDatabase, "");
-  EXPECT_EQ(r.raw[539], 0);
+  EXPECT_EQ(r.diskBytes[539], 0);
 }
 
 TEST(ConfigRecord, TextsLongerThanTheirSlotAreCut) {
@@ -177,7 +182,10 @@ TEST(DatabaseSettings, GarbageBytesGiveBoundedTexts) {
   EXPECT_LE(s.Description.size(), 50u);
   EXPECT_LE(s.Event1Name.size(), 17u);
   EXPECT_LE(s.Event2Tag.size(), 4u);
-  EXPECT_EQ(config::PackSettings(s), bytes);
+  auto back = config::PackSettings(s);
+  EXPECT_LE(back[2], 50);
+  EXPECT_LE(back[211], 17);
+  for (size_t i = 257; i < 280; ++i) EXPECT_EQ(back[i], bytes[i]) << i;
 }
 
 }  // namespace

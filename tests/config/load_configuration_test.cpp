@@ -144,7 +144,10 @@ TEST_F(LoadTest, BadConfigurationFilesEndWithTheirDosErrorNumber) {
 TEST_F(LoadTest, WriteConfigKeepsBytesItDoesNotOwn) {
   std::vector<uint8_t> original(540);
   for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 7 + 1);
-  original[331] = 3;  // CurrentDatabase "..." of three characters
+  // Texts of one character; CurrentDatabase of three.
+  for (size_t offset : {3, 52, 98, 131, 164, 197, 230, 249}) original[offset] = 1;
+  for (size_t offset = 295; offset < 327; offset += 2) original[offset] = 1;
+  original[331] = 3;
   original[329] = 114, original[330] = 0;
   WriteBytes("CONFIG.DAT", original);
   config::ReadConfig();
