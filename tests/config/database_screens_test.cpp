@@ -39,7 +39,7 @@ TEST_F(ScreensTest, ListShowsTheCreateLineThenDatabasesInOrder) {
 TEST_F(ScreensTest, ChosenDatabaseBecomesCurrentAndEscChangesNothing) {
   MakeThreeDatabases();
   struct Case {
-    std::initializer_list<std::string_view> keys;
+    std::vector<std::string> keys;
     bool chosen;
     std::string current;
   };
@@ -47,7 +47,7 @@ TEST_F(ScreensTest, ChosenDatabaseBecomesCurrentAndEscChangesNothing) {
                                          {{"Z", "Enter"}, true, "ZED"},
                                          {{"Up", "Enter"}, true, "ZED"},  // short list wraps
                                          {{"Down", "Esc"}, false, "ZED"}}) {
-    Term().Script(c.keys);
+    ScriptKeys(c.keys);
     EXPECT_EQ(config::SelectDatabase(), c.chosen);
     EXPECT_EQ(ConfigOnDisk().CurrentDatabase, c.current);
   }
@@ -185,7 +185,7 @@ TEST_F(ScreensTest, NotesInOneDirectoryAreRemovedWithTheirDirectory) {
 
 TEST_F(ScreensTest, SelectCharacterShowsCharactersBesideTheField) {
   struct Case {
-    std::initializer_list<std::string_view> keys;
+    std::vector<std::string> keys;
     std::optional<uint8_t> result;
   };
   for (const Case& c : std::vector<Case>{{{"Home", "Enter"}, 128},
@@ -196,7 +196,7 @@ TEST_F(ScreensTest, SelectCharacterShowsCharactersBesideTheField) {
                                          {{"End", "PgDn", "Enter"}, 255},
                                          {{"PgDn", "PgUp", "PgUp", "Enter"}, 128},
                                          {{"Esc"}, std::nullopt}}) {
-    Term().Script(c.keys);
+    ScriptKeys(c.keys);
     EXPECT_EQ(config::SelectCharacter(8), c.result);
   }
   Term().Script({"Esc"});
@@ -217,7 +217,7 @@ TEST_F(ScreensTest, ScrollListScrollsALongList) {
   for (int i = 1; i <= 30; ++i) items.push_back("Item " + std::to_string(i));
   items[20] = "Special";
   struct Case {
-    std::initializer_list<std::string_view> keys;
+    std::vector<std::string> keys;
     int item;
   };
   for (const Case& c : std::vector<Case>{{{"Enter"}, 1},
@@ -230,7 +230,7 @@ TEST_F(ScreensTest, ScrollListScrollsALongList) {
                                          {{"S", "S", "Enter"}, 21},
                                          {{"I", "Enter"}, 2},
                                          {{"F10"}, 1}}) {
-    Term().Script(c.keys);
+    ScriptKeys(c.keys);
     EXPECT_EQ(config::ScrollList(items).item, c.item);
   }
   Term().Script({"End", "Esc"});

@@ -141,6 +141,25 @@ TEST_F(LoadTest, BadConfigurationFilesEndWithTheirDosErrorNumber) {
   EXPECT_EQ(DosNumberOf(config::LoadConfiguration), 100);
 }
 
+TEST_F(LoadTest, CountersOfTheOpenDatabaseAreSavedIntoItsSettingsFile) {
+  MakeDatabase();
+  fs::create_directory(Path("DATA"));
+  std::vector<uint8_t> longer = ReadBytes("KSDATA.SET");
+  longer.resize(300, 0xAB);  // bytes after record 0 stay
+  WriteBytes("KSDATA.SET", longer);
+  config::LoadConfiguration();
+  store::Store().settings.NeedsReindex = true;
+  store::Store().settings.DeletedPersons = 4;
+  config::WriteCurrentSettings();
+  config::DatabaseSettings s = config::ReadSettings("KSDATA");
+  EXPECT_EQ(s.NeedsReindex, 1);
+  EXPECT_EQ(s.DeletedPersons, 4);
+  EXPECT_EQ(s.Description, "Test data");
+  auto bytes = ReadBytes("KSDATA.SET");
+  ASSERT_EQ(bytes.size(), 300u);
+  EXPECT_EQ(bytes[299], 0xAB);
+}
+
 TEST_F(LoadTest, WriteConfigKeepsBytesItDoesNotOwn) {
   std::vector<uint8_t> original(540);
   for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 7 + 1);

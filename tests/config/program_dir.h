@@ -64,6 +64,15 @@ class ProgramDirTest : public ::testing::Test {
   }
 
   platform::HeadlessBackend& Term() { return *term_; }
+  // Script keys from a list kept in a table (names as Script takes them).
+  void ScriptKeys(const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+      if (auto key = platform::KeyByName(item))
+        term_->Press(*key);
+      else
+        term_->Type(item);
+    }
+  }
   // Whether some screen shown while a key was awaited held `text`.
   bool ShownAtSomeKey(std::string_view text) const {
     for (const std::string& screen : screensAtKeys_)
