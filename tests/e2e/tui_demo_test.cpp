@@ -101,7 +101,7 @@ class TmuxSession {
     Keys(Quote("stty -g > " + modes_ + "; " + kDemo + "; echo exit=$?; stty -g | cmp -s - " +
                modes_ + " && echo modes-restored") +
          " Enter");
-    if (!WaitForText("Key demo")) return -1;
+    if (!WaitForText("Terminal demo") || !WaitForText("Show keys")) return -1;
     std::string screen = Collapse(Screen());
     size_t at = screen.find("Process ");
     return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 8);
@@ -113,7 +113,17 @@ class TmuxSession {
     EXPECT_EQ(Flags("#{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}"), "0 0 0");
     std::string screen = Screen();
     EXPECT_NE(screen.find("tui_demo: before the full screen"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("Key demo"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Terminal demo"), std::string::npos) << screen;
+  }
+  // From the menu (the first item is under the bar) to the key view.
+  bool OpenKeyView() const {
+    Keys("Enter");
+    return WaitForText("Key demo");
+  }
+  // Back from the key view to the menu and out of the program with ESC.
+  void EndDemo() const {
+    Keys("M-x");
+    if (WaitForText("Show keys")) Keys("Escape");
   }
 
  private:
@@ -128,6 +138,7 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   EXPECT_EQ(tmux.Flags("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "1 0 1");
   EXPECT_EQ(tmux.Flags("#{mouse_standard_flag}"), "1");
   std::string screen = tmux.Screen();
@@ -159,7 +170,34 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   EXPECT_NE(Collapse(tmux.Screen()).find("'é' 'x' 'y' "), std::string::npos) << tmux.Screen();
   EXPECT_NE(Collapse(tmux.Screen()).find("Last key: 'y' (121)"), std::string::npos);
 
-  tmux.Keys("M-x");
+  tmux.EndDemo();
+  EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen exit=0"));
+  tmux.ExpectTerminalRestored();
+}
+
+// A menu item chosen with the cursor keys, a form filled in and accepted.
+TEST(TuiDemoInTmux, MenuChoiceAndFormInput) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  ASSERT_GT(tmux.StartDemo(), 0);
+  tmux.Keys("Down");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Year of birth:"));
+  tmux.Type("Ann Smith");
+  tmux.Keys("Tab");
+  tmux.Type("1901");
+  tmux.Keys("Tab");
+  tmux.Type("Y");
+  EXPECT_TRUE(tmux.WaitForText("Ann Smith"));
+  tmux.Keys("F10");
+  EXPECT_TRUE(tmux.WaitForText("Form: Ann Smith, born 1901, living"));
+  EXPECT_EQ(tmux.Screen().find("Year of birth:"), std::string::npos);
+  // Again, left with ESC this time.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Year of birth:"));
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitForText("Form: left with ESC"));
+  tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen exit=0"));
   tmux.ExpectTerminalRestored();
 }
@@ -168,6 +206,7 @@ TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F3");
   ASSERT_TRUE(tmux.WaitForText("Last key: F3 (189)"));
   tmux.Tmux("resize-window -t demo -x 20 -y 10");
@@ -182,7 +221,7 @@ TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
   tmux.Keys("F5");
   EXPECT_TRUE(tmux.WaitForText("Last key: F5 (191)"));
   EXPECT_EQ(Collapse(tmux.Screen()).find("F4"), std::string::npos);
-  tmux.Keys("M-x");
+  tmux.EndDemo();
   tmux.ExpectTerminalRestored();
 }
 
@@ -191,6 +230,7 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "job control needs bash";
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F6");
   ASSERT_TRUE(tmux.WaitForText("Last key: F6 (192)"));
   tmux.Keys("C-z");
@@ -203,7 +243,7 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   EXPECT_TRUE(tmux.WaitForText("Key demo"));
   tmux.Keys("F7");
   EXPECT_TRUE(tmux.WaitForText("Last key: F7 (193)"));
-  tmux.Keys("M-x");
+  tmux.EndDemo();
   EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen"));
 }
 
@@ -226,6 +266,7 @@ long CpuTicks(int pid) {
   return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
 }
 
+// The menu waiting in GetKey, which wakes up for its idle hook every 50 ms.
 TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
@@ -240,7 +281,7 @@ TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   RecordProperty("idle_cpu_seconds_per_second", std::to_string(seconds));
   std::printf("idle processor time over 1 s: %.3f s\n", seconds);
   EXPECT_LE(seconds, 0.02);
-  tmux.Keys("M-x");
+  tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitForText("exit=0"));
 }
 
