@@ -1,5 +1,6 @@
 // A small full-screen program for the end-to-end tests: a menu, a key view
-// that shows the name and code of each key received, and a form.
+// that shows the name and code of each key received, and a form. With the
+// argument "fail" it ends on an uncaught exception instead.
 #include <unistd.h>
 
 #include <cstdio>
@@ -108,7 +109,7 @@ std::string FillInForm() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::printf("tui_demo: before the full screen\n");
   try {
     platform::UseTerminal();
@@ -117,6 +118,12 @@ int main() {
     return 1;
   }
   InitScreen();
+  if (argc > 1 && std::string(argv[1]) == "fail") {
+    // An exception nobody catches: the terminal must still be given back.
+    DrawScreen("Terminal demo", "failing");
+    platform::PresentScreen();
+    throw std::logic_error("the demo fails on purpose");
+  }
   int choice = kMenuShowKeys;
   std::string lastForm = "none";
   while (true) {

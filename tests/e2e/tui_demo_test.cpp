@@ -97,11 +97,15 @@ class TmuxSession {
 
   // Starts the demo from the shell; the shell then reports its exit code and
   // whether the terminal modes are those from before.
-  int StartDemo() const {
-    Keys(Quote("stty -g > " + modes_ + "; " + kDemo + "; echo exit=$?; stty -g | cmp -s - " +
-               modes_ + " && echo modes-restored") +
+  void RunDemo(const std::string& argument) const {
+    Keys(Quote("stty -g > " + modes_ + "; " + kDemo + " " + argument +
+               "; echo exit=$?; stty -g | cmp -s - " + modes_ + " && echo modes-restored") +
          " Enter");
-    if (!WaitForText("Terminal demo") || !WaitForText("Show keys")) return -1;
+  }
+  // Runs the demo and waits for its screen; returns its process id.
+  int StartDemo() const {
+    RunDemo("");
+    if (!WaitForText("Terminal demo")) return -1;
     std::string screen = Collapse(Screen());
     size_t at = screen.find("Process ");
     return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 8);
@@ -117,6 +121,7 @@ class TmuxSession {
   }
   // From the menu (the first item is under the bar) to the key view.
   bool OpenKeyView() const {
+    if (!WaitForText("Show keys")) return false;
     Keys("Enter");
     return WaitForText("Key demo");
   }
@@ -180,6 +185,7 @@ TEST(TuiDemoInTmux, MenuChoiceAndFormInput) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.WaitForText("Show keys"));
   tmux.Keys("Down");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText("Year of birth:"));
@@ -255,6 +261,15 @@ TEST(TuiDemoInTmux, TerminationSignalRestoresTheTerminal) {
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_TRUE(tmux.WaitForText("exit=143"));
   tmux.ExpectTerminalRestored();
+}
+
+TEST(TuiDemoInTmux, UncaughtExceptionRestoresTheTerminal) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  tmux.RunDemo("fail");
+  EXPECT_TRUE(tmux.WaitForText("exit=134"));
+  tmux.ExpectTerminalRestored();
+  EXPECT_NE(Collapse(tmux.Screen()).find("the demo fails on purpose"), std::string::npos);
 }
 
 long CpuTicks(int pid) {
