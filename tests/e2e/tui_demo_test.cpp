@@ -247,6 +247,7 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   tmux.Keys("fg Enter");
   EXPECT_TRUE(tmux.WaitForText("Last key: F6 (192)"));
   EXPECT_TRUE(tmux.WaitForText("Key demo"));
+  EXPECT_EQ(tmux.Flags("#{alternate_on} #{mouse_standard_flag} #{keypad_cursor_flag}"), "1 1 1");
   tmux.Keys("F7");
   EXPECT_TRUE(tmux.WaitForText("Last key: F7 (193)"));
   tmux.EndDemo();
