@@ -1,0 +1,337 @@
+#include "ksged/export_run.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <ostream>
+
+#include "config/config_state.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "ksged/export_questions.h"
+#include "ksged/gedcom_header.h"
+#include "ksged/gedcom_writer.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_fs.h"
+#include "platform/key_codes.h"
+#include "store/file_set.h"
+#include "store/screen_frame.h"
+#include "tui/error_report.h"
+#include "tui/file_browser.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr int kMessageColumn = 27;
+constexpr int kBlinkBit = 128;
+constexpr int32_t kHighestRecordNumber = 65535;
+constexpr int kDosFileExists = 80;
+constexpr std::string_view kGedExtension = ".GED";
+
+// ---- The file-name prompt ----
+
+// Edits the name in a one-field form; F1 puts the browser's choice into the
+// field. False when the edit ended with ESC.
+bool EditFileName(std::string& name) {
+  tui::FormFields(1);
+  tui::FieldPlace(1, 1, 1, 1, 0, 3, 6);
+  tui::FieldText(1, name, std::string(kGedcomFileNameLength, '*'));
+  UseExportFormColours();
+  tui::FormEscAllowed(true);
+  tui::FormKeyHook([&name](uint8_t& key, int& /*field*/, int& action) {
+    if (key != keys::kF1) return;
+    std::string chosen;
+    int code = 0;
+    tui::PickFile("*.GED", chosen, code);
+    name = tui::LeftPart(chosen, static_cast<int>(kGedcomFileNameLength));
+    action = tui::kActionReloadField;
+    key = 0;
+  });
+  tui::FormDraw();
+  tui::FormRun(1);
+  tui::FormFree();
+  return tui::FormLastKey() != keys::kEsc;
+}
+
+void ShowNameMessage(const std::string& first, std::string_view second) {
+  const config::PaletteState& p = config::Palette();
+  tui::WriteText(kMessageColumn, 7, p.Yellow, p.Blue, first);
+  tui::WriteText(kMessageColumn, 8, p.Yellow, p.Blue, second);
+}
+
+void ClearNameMessage() {
+  ClearArea(kMessageColumn, 7, 79, 8);
+}
+
+bool HasDot(std::string_view name) {
+  return name.find('.') != std::string_view::npos;
+}
+
+// ---- The run ----
+
+// The supplementary files stay open for the whole body, so that each lookup
+// reads its record without opening and closing the file again. Files that do
+// not exist are left to the lookups.
+class SupplementaryFilesOpen {
+ public:
+  SupplementaryFilesOpen() {
+    for (int k = 0; k < store::kSupplementaryKindCount; ++k) {
+      const store::StoreFile file = store::FileOf(static_cast<store::SupplementaryKind>(k));
+      if (platform::FileExists(store::StoreFilePath(file))) guards_.emplace_back(file);
+    }
+  }
+
+ private:
+  std::deque<store::StoreFileGuard> guards_;
+};
+
+void ShowDone() {
+  const config::PaletteState& p = config::Palette();
+  tui::FillRect(4, 24, 77, 24, p.FooterBarFg, p.FooterBarBg);
+  tui::WriteText(4, 24, p.FooterBarFg + kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
+  tui::GetKey();
+}
+
+void WriteBody(const std::function<void()>& body) {
+  SupplementaryFilesOpen open;
+  body();
+  if (GedcomExport().showProgress) ShowExportCounters();
+}
+
+// ---- The command line ----
+
+store::StoreSettings StoreSettingsOf(const config::ConfigState& c) {
+  store::StoreSettings s;
+  s.DataPath = c.Settings.DataPath;
+  s.PersonNotesPath = c.Settings.PersonNotesPath;
+  s.FamilyNotesPath = c.Settings.FamilyNotesPath;
+  s.NotesInOneDirectory = c.Config.NotesInOneDirectory != 0;
+  s.NeedsReindex = c.Settings.NeedsReindex != 0;
+  s.DeletedPersons = c.Settings.DeletedPersons;
+  s.DeletedFamilies = c.Settings.DeletedFamilies;
+  return s;
+}
+
+struct CommandFailure {
+  int code;
+  std::string message;
+};
+
+// CONFIG.DAT, the current database's settings and its files, without any
+// screen: what the full-screen load would ask about is a failure here.
+void LoadDatabaseForCommand() {
+  if (!platform::FileExists("CONFIG.DAT"))
+    throw CommandFailure{2, "CONFIG.DAT not found in the program directory"};
+  config::ConfigState& c = config::Configuration();
+  config::ReadConfig();
+  int error = 0;
+  auto settings = config::TryReadSettings(c.Config.CurrentDatabase, error);
+  if (!settings)
+    throw CommandFailure{error, "settings file " +
+                                    config::SettingsFileName(c.Config.CurrentDatabase) +
+                                    " of the current database not found"};
+  c.Settings = *settings;
+  for (const std::string* path :
+       {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
+    if (!config::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
+  store::OpenDatabase(StoreSettingsOf(c));
+}
+
+// The options as KSGED.DAT holds them (the defaults when it holds no
+// record); the file is not written.
+void LoadStoredOptions() {
+  ExportOptionsState& state = ExportState();
+  const auto bytes = platform::ReadWholeFile(state.FileName);
+  if (bytes && bytes->size() >= kExportOptionsSize)
+    state.Options = UnpackExportOptions(std::span(
+        reinterpret_cast<const uint8_t*>(bytes->data()), kExportOptionsSize));
+  else
+    state.Options = DefaultExportOptions();
+  state.AncestralFileSubmission = false;
+}
+
+// A DOS path for the command's file: a relative host path is relative to the
+// program directory; an absolute one must lie on a drive.
+std::string CommandDosPath(const std::string& path) {
+  std::string dos = path;
+  if (!path.empty() && path.front() == '/') {
+    namespace fs = std::filesystem;
+    const fs::path host = fs::weakly_canonical(fs::path(path));
+    std::string best;
+    size_t bestRoot = 0;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+      const std::string root = platform::HostPath(std::string(1, drive) + ":\\");
+      if (root.empty()) continue;
+      const fs::path relative = host.lexically_relative(fs::path(root));
+      if (relative.empty() || *relative.begin() == "..") continue;
+      if (!best.empty() && root.size() <= bestRoot) continue;
+      best = std::string(1, drive) + ":\\" + (relative == "." ? "" : relative.string());
+      bestRoot = root.size();
+    }
+    if (best.empty())
+      throw CommandFailure{3, path + " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)"};
+    dos = best;
+  }
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+void WriteCommandExport(const std::string& dosPath) {
+  GedcomExport().showProgress = false;
+  ResetExportCounters();
+  CreateExportFile(dosPath);
+  WriteHeader();
+  if (!config::Configuration().Config.UserName.empty())
+    WriteSubmitterRecord(SubmitterFromConfiguration());
+  WriteBody(WriteEntireDatabase);
+  WriteTrailer();
+}
+
+}  // namespace
+
+FileNameCheck CheckExportFileName(std::string& name) {
+  if (HasDot(name) && platform::DirectoryExists(name)) return FileNameCheck::Directory;
+  if (!HasDot(name)) name = tui::LeftPart(name + std::string(kGedExtension), kGedcomFileNameLength);
+  if (name == kGedExtension) name.clear();
+  if (name.empty()) return FileNameCheck::Empty;
+  // A name that became a directory's only through the extension is refused
+  // as well: creating the file would fail.
+  if (platform::DirectoryExists(name)) return FileNameCheck::Directory;
+  if (platform::FileExists(name)) return FileNameCheck::ExistingFile;
+  return FileNameCheck::Accept;
+}
+
+bool AskExportFileName() {
+  ResetExportCounters();
+  const config::PaletteState& p = config::Palette();
+  tui::WriteText(3, 5, p.LightGray, p.Blue,
+                 "Type the name of the gedcom file to create and press ENTER");
+  tui::WriteText(3, 7, p.LightGray, p.Blue, "(GED extension assumed)");
+  ShowFooterText("F1=File Directory");
+  std::string& name = ExportState().Options.GedcomFileName;
+  for (;;) {
+    if (!EditFileName(name)) return false;
+    switch (CheckExportFileName(name)) {
+      case FileNameCheck::Accept:
+        return true;
+      case FileNameCheck::Empty:
+        break;
+      case FileNameCheck::Directory:
+        ShowNameMessage(name + " is the name of a subdirectory.",
+                        "You must chose a different name.  Press any key.");
+        tui::GetKey();
+        ClearNameMessage();
+        name.clear();
+        break;
+      case FileNameCheck::ExistingFile: {
+        ShowNameMessage(name + " already exists.", "Overwrite it? (Y/N)");
+        const uint8_t answer = tui::GetKey();
+        ClearNameMessage();
+        if (answer == 'Y' || answer == 'y') return true;
+        break;
+      }
+    }
+  }
+}
+
+bool RunGedcomExport(const std::function<void()>& body) {
+  GedcomExport().showProgress = true;
+  if (!AskExportFileName()) return false;
+  ClearArea(2, 5, 79, 8);
+  CreateExportFile(ExportState().Options.GedcomFileName);
+  AskAncestralFile();
+  WriteHeader();
+  AskSubmitter();
+  if (ExportState().AncestralFileSubmission)
+    AskIncludeNotes();
+  else
+    AskExportOptions();
+  WriteBody(body);
+  WriteTrailer();
+  ShowDone();
+  return true;
+}
+
+void WriteEntireDatabase() {
+  store::FileSetState& s = store::Store();
+  GedcomExportState& run = GedcomExport();
+  ShowExportAction("Exporting person records...");
+  // Record numbers are 16-bit: a longer file has no records beyond 65535.
+  const int32_t persons = std::min(store::PersonCount(), kHighestRecordNumber);
+  for (int32_t n = 1; n <= persons; ++n) {
+    store::ReadPerson(static_cast<uint16_t>(n), s.CurrentPerson);
+    if (s.CurrentPerson.Deleted != 0) continue;
+    WriteIndividual();
+    ++run.PersonsExported;
+  }
+  ShowExportAction("Exporting family records...");
+  const int32_t families = std::min(store::FamilyCount(), kHighestRecordNumber);
+  for (int32_t n = 1; n <= families; ++n) {
+    store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), s.CurrentFamily);
+    if (s.CurrentFamily.Deleted != 0) continue;
+    WriteFamily();
+    ++run.FamiliesExported;
+  }
+}
+
+void ExportEntireDatabase() {
+  store::DrawScreenFrame("Export Entire Database", "ESC=Exit");
+  RunGedcomExport(WriteEntireDatabase);
+}
+
+int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
+  try {
+    LoadDatabaseForCommand();
+    LoadStoredOptions();
+    const std::string dosPath = CommandDosPath(path);
+    if (platform::DirectoryExists(dosPath)) throw CommandFailure{5, path + " is a directory"};
+    if (platform::FileExists(dosPath) && !force)
+      throw CommandFailure{kDosFileExists, path + " already exists (--force replaces it)"};
+    WriteCommandExport(dosPath);
+    const GedcomExportState& run = GedcomExport();
+    out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported
+        << " persons, " << run.FamiliesExported << " families\n";
+    store::CloseDatabase();
+    return 0;
+  } catch (const CommandFailure& failure) {
+    err << "KSGED: " << failure.message << '\n';
+    store::ResetStore();
+    return failure.code != 0 ? failure.code : 1;
+  } catch (const platform::DosError& error) {
+    err << "KSGED: " << tui::ErrorText(error.Number());
+    if (*error.what() != '\0') err << " (" << error.what() << ")";
+    err << '\n';
+    ResetGedcomExport();
+    store::ResetStore();
+    return error.Number() != 0 ? error.Number() : 1;
+  }
+}
+
+std::optional<int> RunExportCommandLine(const std::vector<std::string>& parameters,
+                                        std::ostream& out, std::ostream& err) {
+  const auto command = std::find(parameters.begin(), parameters.end(), "--export-all");
+  if (command == parameters.end()) return std::nullopt;
+  bool force = false;
+  std::vector<std::string> files;
+  for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+    if (it == command) continue;
+    if (*it == "--force")
+      force = true;
+    else if (tui::UpperText(*it) != "MONO")
+      files.push_back(*it);
+  }
+  if (files.size() != 1 || files.front().empty()) {
+    err << "usage: ksged --export-all FILE [--force]\n";
+    return 2;
+  }
+  platform::ResetDosFileSystem();
+  return ExportAllCommand(files.front(), force, out, err);
+}
+
+}  // namespace ksged

@@ -1,0 +1,60 @@
+// The export run that every export mode goes through (the output file name,
+// the questions, header, submitter, the mode's records and the trailer), the
+// main menu's "Export Entire Database", and the same export from the command
+// line for scripts.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ksged {
+
+// What the file-name prompt makes of a name typed and ENTER pressed.
+enum class FileNameCheck {
+  Accept,        // a new file: use it
+  Empty,         // nothing usable: ask again
+  Directory,     // names an existing directory: tell, empty the name, ask again
+  ExistingFile,  // names an existing file: ask whether to overwrite it
+};
+// Applies the name rules to `name` in place: ".GED" appended to a name
+// without "." (cut to 50 characters), a bare ".GED" emptied.
+FileNameCheck CheckExportFileName(std::string& name);
+
+// The file-name prompt. Counters to 0; the field holds GedcomFileName; F1
+// opens the file browser on "*.GED". Returns false when ESC was pressed;
+// otherwise GedcomFileName holds the chosen name.
+bool AskExportFileName();
+
+// The whole run: file name (ESC ends it here, returning false), the output
+// file created, the Ancestral File question, header, submitter, notes
+// question or options screen, `body` (the mode's records, persons before
+// families), trailer, and "Done!  Press any key.".
+bool RunGedcomExport(const std::function<void()>& body);
+
+// The records of the whole database: every person that is not deleted, then
+// every family that is not deleted, with the action texts of the progress
+// line; PersonsExported and FamiliesExported counted.
+void WriteEntireDatabase();
+// Main menu entry 8, "Export Entire Database".
+void ExportEntireDatabase();
+
+// The command-line export: loads the configuration, the database and the
+// stored options without the full screen and writes the file that the full
+// screen run writes when every question keeps its preset answer (no Ancestral
+// File submission, the options of KSGED.DAT, the submitter record when the
+// configuration names a user). The path is a DOS path or a host path on a
+// mapped drive; an existing file is replaced only with `force`. Messages go
+// to `out` and `err`; returns 0, or the DOS error number (1 when the failure
+// has none).
+int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err);
+// When the parameters ask for the command-line export ("--export-all FILE",
+// optionally "--force"), runs it and returns its exit code; nullopt when they
+// do not (the full-screen program then runs). A malformed request returns 2.
+std::optional<int> RunExportCommandLine(const std::vector<std::string>& parameters,
+                                        std::ostream& out, std::ostream& err);
+
+}  // namespace ksged

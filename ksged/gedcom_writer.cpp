@@ -1,0 +1,226 @@
+#include "ksged/gedcom_writer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "platform/terminal.h"
+#include "store/file_set.h"
+#include "store/supplementary.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr int kActionRow = 21;
+constexpr int kCounterRow = 22;
+constexpr int kLineColumn = 9;
+constexpr int kPersonsColumn = 40;
+constexpr int kFamiliesColumn = 70;
+constexpr std::string_view kCounterLabels =
+    "Line:              Persons exported:            Families exported:";
+constexpr std::string_view kContinuation = "2 CONT ";
+
+// The terminal is brought up to date at most this often during an export, so
+// that the counters move on screen without slowing the run down.
+constexpr auto kPresentInterval = std::chrono::milliseconds(100);
+constexpr uint32_t kLinesBetweenClockChecks = 256;
+
+struct PresentClock {
+  std::chrono::steady_clock::time_point last{};
+};
+PresentClock& Presenting() {
+  static PresentClock clock;
+  return clock;
+}
+
+void PresentNowAndThen() {
+  const uint32_t lines = GedcomExport().ExportLineCount;
+  if (lines % kLinesBetweenClockChecks != 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - Presenting().last < kPresentInterval) return;
+  Presenting().last = now;
+  platform::PresentScreen();
+}
+
+const ExportOptions& Options() {
+  return ExportState().Options;
+}
+
+}  // namespace
+
+GedcomExportState& GedcomExport() {
+  static GedcomExportState state;
+  return state;
+}
+
+void ResetGedcomExport() {
+  GedcomExportState& state = GedcomExport();
+  // Dropping the writer closes its file; a failure of that close is of no
+  // interest to a run that is starting over.
+  platform::TextWriter dropped = std::move(state.output);
+  state = GedcomExportState{};
+}
+
+void ResetExportCounters() {
+  GedcomExportState& state = GedcomExport();
+  state.ExportLineCount = 0;
+  state.PersonsExported = 0;
+  state.FamiliesExported = 0;
+}
+
+void CreateExportFile(std::string_view dosName) {
+  GedcomExportState& state = GedcomExport();
+  state.output = platform::TextWriter::Create(dosName);
+  state.outputOpen = true;
+  state.outputName = std::string(dosName);
+}
+
+void CloseExportFile() {
+  GedcomExportState& state = GedcomExport();
+  state.outputOpen = false;
+  state.output.Close();
+}
+
+// ---- Lines ----
+
+void WriteDirectLine(std::string_view text) {
+  GedcomExportState& state = GedcomExport();
+  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    state.output.WriteLine(text);
+  } else {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    state.output.WriteLine(line);
+  }
+  ++state.ExportLineCount;
+}
+
+void WriteGedcomLine(std::string_view text) {
+  WriteDirectLine(text);
+  if (!GedcomExport().showProgress) return;
+  ShowExportCounters();
+  PresentNowAndThen();
+}
+
+// ---- Progress line ----
+
+void DrawProgressLine() {
+  if (!GedcomExport().showProgress) return;
+  const config::PaletteState& p = config::Palette();
+  tui::WriteText(3, kActionRow, p.Yellow, p.Blue, "Action:");
+  tui::WriteText(3, kCounterRow, p.Yellow, p.Blue, kCounterLabels);
+}
+
+void ShowExportAction(std::string_view action) {
+  if (!GedcomExport().showProgress) return;
+  const config::PaletteState& p = config::Palette();
+  tui::FillRect(11, kActionRow, 79, kActionRow, p.White, p.Blue);
+  tui::WriteText(11, kActionRow, p.White, p.Blue, action);
+  platform::PresentScreen();
+}
+
+void ShowExportCounters() {
+  const GedcomExportState& state = GedcomExport();
+  const config::PaletteState& p = config::Palette();
+  tui::WriteText(kLineColumn, kCounterRow, p.White, p.Blue, std::to_string(state.ExportLineCount));
+  tui::WriteText(kPersonsColumn, kCounterRow, p.White, p.Blue,
+                 std::to_string(state.PersonsExported));
+  tui::WriteText(kFamiliesColumn, kCounterRow, p.White, p.Blue,
+                 std::to_string(state.FamiliesExported));
+}
+
+// ---- Formatting rules ----
+
+std::string FormatGedcomDate(std::string_view date) {
+  std::string day(date.substr(0, std::min<size_t>(2, date.size())));
+  const std::string_view month = date.size() > 2 ? date.substr(2, 3) : std::string_view();
+  if (!day.empty() && day.front() == '0') {
+    const size_t digits = day.find_first_not_of('0');
+    day = tui::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
+  }
+  const std::string_view rest = date.size() > 5 ? date.substr(5) : std::string_view();
+  std::string year(rest.substr(0, std::min<size_t>(4, rest.size())));
+  if (rest.size() > 4) year += "/" + std::string(rest.substr(4));
+  std::string result = day + " " + std::string(month) + " " + year;
+  return result.substr(0, std::min<size_t>(17, result.size()));
+}
+
+std::string_view DateQualifier(std::string_view dateCode) {
+  if (dateCode == "A") return "ABT ";
+  if (dateCode == "B") return "BEF ";
+  if (dateCode == "F") return "AFT ";
+  return {};
+}
+
+void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode) {
+  WriteGedcomLine(std::string(prefix) + std::string(DateQualifier(dateCode)) +
+                  FormatGedcomDate(date));
+  if (!Options().ExportUniqueData) return;
+  const char level = prefix.empty() ? '2' : prefix.front();
+  WriteGedcomLine(std::string(1, level) + " DATA KINSTEAD DATE CODE: " + std::string(dateCode));
+}
+
+void WritePlaceLine(const std::array<std::string, 4>& places) {
+  std::string line = "2 PLAC " + places[0] + "," + places[1] + "," + places[2] + "," + places[3];
+  while (!line.empty() && line.back() == ',') line.pop_back();
+  if (line.size() > 7) WriteGedcomLine(line);
+}
+
+void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes) {
+  if (!Options().ExportUniqueData) return;
+  std::string line = std::string(1, level) + " DATA KINSTEAD PLACE CODES: ";
+  for (const std::string& code : codes) line += code.empty() ? ' ' : code.front();
+  WriteGedcomLine(line);
+}
+
+// ---- Notes ----
+
+std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source) {
+  const bool strip = Options().StripBlankLines;
+  std::string prefix(startPrefix);
+  std::string line;
+  while (source(line)) {
+    if (strip) {
+      line = tui::Trim(line, 'R');
+      if (line.empty()) continue;
+    }
+    WriteGedcomLine(prefix + line);
+    prefix = kContinuation;
+  }
+  return prefix;
+}
+
+std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath) {
+  platform::TextReader reader = platform::TextReader::Open(dosPath);
+  return WriteGedcomNoteLines(startPrefix, [&reader](std::string& line) {
+    return reader.ReadLine(line, kMaxGedcomLine);
+  });
+}
+
+std::string PrepareNoteFilePath(bool family, uint16_t number) {
+  const store::StoreSettings& s = store::Store().settings;
+  const store::NoteKind kind = family ? store::NoteKind::Family : store::NoteKind::Person;
+  const std::string& notesPath = family ? s.FamilyNotesPath : s.PersonNotesPath;
+  if (!s.NotesInOneDirectory) {
+    const std::string directory =
+        store::NoteDirectoryPath(kind, number, notesPath, s.NotesInOneDirectory);
+    if (!platform::DirectoryExists(directory)) {
+      const int error = platform::MakeDirectory(directory);
+      if (error != 0) platform::FailDos(error, directory);
+    }
+  }
+  return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
+}
+
+void ReplaceCharacter(std::string& text, char from, char to) {
+  std::replace(text.begin(), text.end(), from, to);
+}
+
+}  // namespace ksged

@@ -1,0 +1,112 @@
+// The GEDCOM writer: the output file of one export, its counted line writer
+// with the progress line, the date, place and note-line rules shared by every
+// record, and the INDI and FAM records of the working records.
+//
+// The file is the product's own dialect of GEDCOM 2.1/2.2: one line per
+// record line, CR LF endings, code page 437 characters as stored, at most 255
+// characters a line, no CONC lines. Cross-reference identifiers are the record
+// numbers: "@I<person>@", "@F<family>@".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+namespace ksged {
+
+constexpr size_t kMaxGedcomLine = 255;
+
+// The export in progress: its output file and counters, and the submitter
+// values typed for it. One export at a time.
+struct GedcomExportState {
+  platform::TextWriter output;
+  bool outputOpen = false;
+  std::string outputName;  // the DOS name the file was created under
+  uint32_t ExportLineCount = 0;
+  uint16_t PersonsExported = 0;
+  uint16_t FamiliesExported = 0;
+  // The progress line is drawn and kept up to date (off for the command line).
+  bool showProgress = true;
+};
+GedcomExportState& GedcomExport();
+// Closes an open output file without reporting and returns to the start state.
+void ResetGedcomExport();
+
+// Counters to 0 (the file-name prompt does this at the start of each export).
+void ResetExportCounters();
+// Creates (or empties) the output file; failures throw DosError.
+void CreateExportFile(std::string_view dosName);
+// Flushes and closes the output file; failures throw DosError.
+void CloseExportFile();
+
+// ---- Lines ----
+
+// Writes one line through the output buffer: cut to 255 characters, a CR or
+// LF inside the text written as a blank (so that no stored text can break a
+// line in two), CR LF appended; ExportLineCount + 1. The progress display is
+// not refreshed (the header and the submitter record are written this way).
+void WriteDirectLine(std::string_view text);
+// WriteDirectLine, then the counters shown on the progress line.
+void WriteGedcomLine(std::string_view text);
+
+// ---- Progress line (rows 21 and 22) ----
+
+// "Action:" at column 3, row 21 and the counter labels on row 22.
+void DrawProgressLine();
+// The action text at column 11, row 21 (the rest of the row cleared).
+void ShowExportAction(std::string_view action);
+// The three counters at columns 9, 40 and 70 of row 22.
+void ShowExportCounters();
+
+// ---- Shared formatting rules ----
+
+// "05JAN1900" -> " 5 JAN 1900", "00JAN1900" -> "   JAN 1900",
+// "12JAN17301731" -> "12 JAN 1730/1731"; at most 17 characters.
+std::string FormatGedcomDate(std::string_view date);
+// "ABT ", "BEF ", "AFT " for the codes "A", "B", "F"; empty for any other.
+std::string_view DateQualifier(std::string_view dateCode);
+// prefix ("2 DATE " or "3 DATE ") + qualifier + formatted date; with the
+// unique data option, then "<level> DATA KINSTEAD DATE CODE: " + code.
+void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode);
+// "2 PLAC " + the four parts joined by ",", trailing commas removed; written
+// only when a place remains.
+void WritePlaceLine(const std::array<std::string, 4>& places);
+// "<level> DATA KINSTEAD PLACE CODES: " + the four codes, an empty code as
+// one blank (with the unique data option only).
+void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes);
+
+// A source of note lines: fills `line` and returns true, or false at the end.
+using NoteLineSource = std::function<bool(std::string& line)>;
+// Writes note lines: each line as the prefix in force + its text, the prefix
+// becoming "2 CONT " after the first line written; with the strip option
+// trailing blanks are removed and lines left empty are skipped. Returns the
+// prefix in force afterwards.
+std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source);
+// Writes the lines of a note text file (each cut to 255 characters); the
+// file must exist. Returns the prefix in force afterwards.
+std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath);
+// The person's or family's note file path; the per-hundred subdirectory is
+// created when the notes are spread over subdirectories and it is missing
+// (a failure throws DosError).
+std::string PrepareNoteFilePath(bool family, uint16_t number);
+
+// Every character of code 128 or more replaced by its unaccented letter, a
+// sign, or "*"; characters below 128 unchanged.
+std::string ReplaceForeignCharacters(std::string_view text);
+// Every `from` in text replaced by `to`, in place.
+void ReplaceCharacter(std::string& text, char from, char to);
+
+// ---- Records ----
+
+// The INDI record of CurrentPerson. Changes its name and place texts in
+// place (foreign characters, blanks and commas); the record is not saved. A
+// missing note file clears PersonFlags bit 0 in PERSON.DAT.
+void WriteIndividual();
+// The FAM record of CurrentFamily; its marriage places are changed in place.
+void WriteFamily();
+
+}  // namespace ksged
