@@ -120,12 +120,10 @@ void ShowOptionHelp(int field) {
 
 // The options bound to the fields of the options screen, in screen order.
 std::array<bool*, kOptionQuestions> OptionFields(ExportOptions& o) {
-  return {&o.ReplaceForeignChars, &o.ExportUniqueData,    &o.ExportEvent1,
-          &o.ExportEvent2,        &o.ExportCensus,        &o.ExportAddress,
-          &o.ExportNameChange,    &o.ExportImmigration,   &o.ExportPassengerList,
-          &o.ExportSsn,           &o.ExportSource,        &o.ExportMisc,
-          &o.ExportInternalNotes, &o.ExportExternalNotes, &o.CombineNotes,
-          &o.StripBlankLines};
+  return {&o.ReplaceForeignChars, &o.ExportUniqueData,    &o.ExportEvent1,     &o.ExportEvent2,
+          &o.ExportCensus,        &o.ExportAddress,       &o.ExportNameChange, &o.ExportImmigration,
+          &o.ExportPassengerList, &o.ExportSsn,           &o.ExportSource,     &o.ExportMisc,
+          &o.ExportInternalNotes, &o.ExportExternalNotes, &o.CombineNotes,     &o.StripBlankLines};
 }
 
 void FinishQuestions(int top, int bottom) {

@@ -149,8 +149,8 @@ void LoadStoredOptions() {
   ExportOptionsState& state = ExportState();
   const auto bytes = platform::ReadWholeFile(state.FileName);
   if (bytes && bytes->size() >= kExportOptionsSize)
-    state.Options = UnpackExportOptions(std::span(
-        reinterpret_cast<const uint8_t*>(bytes->data()), kExportOptionsSize));
+    state.Options = UnpackExportOptions(
+        std::span(reinterpret_cast<const uint8_t*>(bytes->data()), kExportOptionsSize));
   else
     state.Options = DefaultExportOptions();
   state.AncestralFileSubmission = false;
@@ -295,8 +295,8 @@ int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std
       throw CommandFailure{kDosFileExists, path + " already exists (--force replaces it)"};
     WriteCommandExport(dosPath);
     const GedcomExportState& run = GedcomExport();
-    out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported
-        << " persons, " << run.FamiliesExported << " families\n";
+    out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
+        << run.FamiliesExported << " families\n";
     store::CloseDatabase();
     return 0;
   } catch (const CommandFailure& failure) {

@@ -230,12 +230,13 @@ void WriteNotes(PersonRecord& person) {
   store::NotesRecord internal;
   if (Supplementary(person, SupplementaryKind::Notes, o.ExportInternalNotes, internal)) {
     size_t next = 0;
-    const std::string after = WriteGedcomNoteLines(
-        separate ? "1 NOTE KST_INTERNAL " : prefix, [&internal, &next](std::string& line) {
-          if (next >= internal.NoteLine.size()) return false;
-          line = internal.NoteLine[next++];
-          return true;
-        });
+    const std::string after = WriteGedcomNoteLines(separate ? "1 NOTE KST_INTERNAL " : prefix,
+                                                   [&internal, &next](std::string& line) {
+                                                     if (next >= internal.NoteLine.size())
+                                                       return false;
+                                                     line = internal.NoteLine[next++];
+                                                     return true;
+                                                   });
     if (!separate) prefix = after;
   }
   if (!o.ExportExternalNotes || !store::TestFlag(person.PersonFlags, store::kFlagNoteFile)) return;

@@ -199,9 +199,8 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
 
 std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath) {
   platform::TextReader reader = platform::TextReader::Open(dosPath);
-  return WriteGedcomNoteLines(startPrefix, [&reader](std::string& line) {
-    return reader.ReadLine(line, kMaxGedcomLine);
-  });
+  return WriteGedcomNoteLines(
+      startPrefix, [&reader](std::string& line) { return reader.ReadLine(line, kMaxGedcomLine); });
 }
 
 std::string PrepareNoteFilePath(bool family, uint16_t number) {

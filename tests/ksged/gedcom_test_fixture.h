@@ -1,0 +1,205 @@
+// A scratch program directory for the GEDCOM export tests: a fresh temporary
+// directory becomes the current (program) directory, with a DATA\ data path
+// and a NOTES\ notes path, an open database, the headless screen, the export
+// options at their defaults and the clock on 5 March 1996. Records are built
+// with the store's codecs; exports are read back as lines.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_state.h"
+#include "config/database_settings.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "ksged/gedcom_writer.h"
+#include "platform/clock.h"
+#include "platform/dos_fs.h"
+#include "platform/headless_backend.h"
+#include "platform/screen_grid.h"
+#include "platform/terminal.h"
+#include "store/file_set.h"
+#include "store/flag_set.h"
+#include "tui/file_browser.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace gedcom_test {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Splits a file's text at CR LF; a lone CR or LF would show as part of a line.
+inline Lines SplitCrLf(const std::string& text) {
+  Lines lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class GedcomDirTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "ksgedcom.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "DATA");
+    fs::create_directory(dir_ / "NOTES");
+    fs::current_path(dir_);
+    unsetenv("KINSTEAD_DRIVE_C");
+    unsetenv("KINSTEAD_DRIVE_D");
+    platform::ResetDosFileSystem();
+    term_ = &platform::UseHeadless();
+    tui::InitScreen();
+    tui::ResetKeyboard();
+    tui::ResetLineEditor();
+    tui::ResetFormEngine();
+    tui::InitFileBrowser();
+    store::ResetStore();
+    config::ResetConfiguration();
+    config::ResetPalette();
+    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    ksged::ResetExportOptions();
+    ksged::ResetGedcomExport();
+    platform::SetClockForTesting([] { return platform::Date{1996, 3, 5}; });
+    config::Configuration().Settings = config::NewDatabaseSettings();
+    tui::Keyboard().keyHook = [this](uint8_t&) { screensAtKeys_.push_back(Screen()); };
+    if (openDatabase_) OpenScratchDatabase();
+  }
+
+  void TearDown() override {
+    ksged::ResetGedcomExport();
+    tui::ResetKeyboard();
+    store::ResetStore();
+    config::ResetConfiguration();
+    config::SetFreeSpaceProbeForTesting({});
+    platform::SetClockForTesting({});
+    unsetenv("KINSTEAD_DRIVE_D");
+    fs::current_path(previous_);
+    platform::ResetDosFileSystem();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void OpenScratchDatabase() {
+    store::StoreSettings s;
+    s.DataPath = "DATA\\";
+    s.PersonNotesPath = "NOTES\\";
+    s.FamilyNotesPath = "NOTES\\";
+    s.NotesInOneDirectory = false;
+    store::OpenDatabase(s);
+  }
+
+  ksged::ExportOptions& Options() { return ksged::ExportState().Options; }
+
+  // ---- Records ----
+
+  // A person at record n (the file grows to hold it); NameOrder as given.
+  store::PersonRecord NewPerson(uint16_t n) {
+    store::PersonRecord p;
+    p.RecordNumber = n;
+    return p;
+  }
+  void Put(const store::PersonRecord& p) { store::WritePerson(p); }
+  void Put(const store::FamilyRecord& f) {
+    store::WriteRecord(store::StoreFile::Family, f.RecordNumber, f);
+  }
+
+  // Appends a supplementary record for `owner` and sets the owner's flag.
+  template <class Record>
+  void AddSupplementary(store::SupplementaryKind kind, uint16_t owner, Record record,
+                        bool setFlag = true) {
+    const store::StoreFile file = store::FileOf(kind);
+    store::StoreFileGuard guard(file);
+    const auto n = static_cast<uint16_t>(store::Count(file) + 1);
+    record.RecordNumber = n;
+    record.OwnerRecord = owner;
+    store::WriteRecord(file, n, record);
+    if (!setFlag) return;
+    store::PersonRecord p = store::ReadPerson(owner);
+    store::SetFlag(p.PersonFlags, store::FlagBitOf(kind), true);
+    store::WritePerson(p);
+  }
+
+  void WriteHostFile(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(Path(relative).parent_path());
+    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string ReadHostFile(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool HostFileExists(const std::string& relative) const { return fs::exists(Path(relative)); }
+  fs::path Path(const std::string& relative) const { return dir_ / relative; }
+
+  // ---- Exports ----
+
+  // The INDI record of person n as written by WriteIndividual.
+  Lines ExportPerson(uint16_t n) {
+    ksged::ResetExportCounters();
+    ksged::CreateExportFile("OUT.GED");
+    store::ReadPerson(n, store::Store().CurrentPerson);
+    ksged::WriteIndividual();
+    ksged::CloseExportFile();
+    return SplitCrLf(ReadHostFile("OUT.GED"));
+  }
+  // The FAM record of family n as written by WriteFamily.
+  Lines ExportFamily(uint16_t n) {
+    ksged::ResetExportCounters();
+    ksged::CreateExportFile("OUT.GED");
+    store::ReadRecord(store::StoreFile::Family, n, store::Store().CurrentFamily);
+    ksged::WriteFamily();
+    ksged::CloseExportFile();
+    return SplitCrLf(ReadHostFile("OUT.GED"));
+  }
+
+  // ---- Screen ----
+
+  platform::HeadlessBackend& Term() { return *term_; }
+  void ScriptKeys(const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+      if (auto key = platform::KeyByName(item))
+        term_->Press(*key);
+      else
+        term_->Type(item);
+    }
+  }
+  std::string Screen() const { return platform::ScreenText(platform::TheDisplay().grid); }
+  std::string Row(int row) const { return platform::RowText(platform::TheDisplay().grid, row); }
+  bool ShownAtSomeKey(std::string_view text) const {
+    for (const std::string& screen : screensAtKeys_)
+      if (screen.find(text) != std::string::npos) return true;
+    return false;
+  }
+  const std::vector<std::string>& ScreensAtKeys() const { return screensAtKeys_; }
+
+  bool openDatabase_ = true;
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+  platform::HeadlessBackend* term_ = nullptr;
+  std::vector<std::string> screensAtKeys_;
+};
+
+}  // namespace gedcom_test
