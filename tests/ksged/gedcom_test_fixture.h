@@ -55,6 +55,19 @@ inline Lines SplitCrLf(const std::string& text) {
   return lines;
 }
 
+// The rows of a screen text (one line per row).
+inline Lines SplitRows(const std::string& screen) {
+  Lines rows;
+  size_t start = 0;
+  while (start <= screen.size()) {
+    size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    rows.push_back(screen.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 class GedcomDirTest : public ::testing::Test {
  public:
   void SetUp() override {

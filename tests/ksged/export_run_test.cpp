@@ -1,0 +1,372 @@
+// The export run: the file-name rules and prompt, the whole-database export
+// through the screens, the command-line export and its failures.
+#include "ksged/export_run.h"
+
+#include <sstream>
+
+#include "gedcom_test_fixture.h"
+#include "platform/dos_error.h"
+#include "store/screen_frame.h"
+#include "tools/database_generator.h"
+
+namespace gedcom_test {
+namespace {
+
+using ksged::FileNameCheck;
+
+class ExportRunTest : public GedcomDirTest {
+ protected:
+  // Two persons, one deleted between them, and a couple; a deleted family.
+  void BuildSmallDatabase() {
+    store::PersonRecord john = NewPerson(1);
+    john.FirstName = "John";
+    john.Surname = "Smith";
+    john.Sex = "M";
+    john.BirthDate = "05JAN1900";
+    john.Spouses[0].SpouseFamily = 1;
+    john.Spouses[0].SpouseRecord = 3;
+    john.SpouseCount = 1;
+    Put(john);
+    store::PersonRecord gone = NewPerson(2);
+    gone.FirstName = "Gone";
+    gone.Deleted = 1;
+    Put(gone);
+    store::PersonRecord mary = NewPerson(3);
+    mary.FirstName = "Mary";
+    mary.Sex = "F";
+    mary.Spouses[0].SpouseFamily = 1;
+    mary.Spouses[0].SpouseRecord = 1;
+    mary.SpouseCount = 1;
+    Put(mary);
+    store::FamilyRecord f;
+    f.RecordNumber = 1;
+    f.HusbandRecord = 1;
+    f.WifeRecord = 3;
+    f.MarriageDate = "Y";
+    Put(f);
+    store::FamilyRecord deleted;
+    deleted.RecordNumber = 2;
+    deleted.Deleted = 1;
+    Put(deleted);
+  }
+
+  const Lines kSmallDatabaseRecords = {"0 @I1@ INDI",
+                                       "1 NAME John  /Smith/",
+                                       "1 SEX M",
+                                       "1 BIRT",
+                                       "2 DATE  5 JAN 1900",
+                                       "2 DATA KINSTEAD DATE CODE: ",
+                                       "2 DATA KINSTEAD PLACE CODES:     ",
+                                       "1 FAMS @F1@",
+                                       "0 @I3@ INDI",
+                                       "1 NAME Mary  //",
+                                       "1 SEX F",
+                                       "1 FAMS @F1@",
+                                       "0 @F1@ FAM",
+                                       "1 HUSB @I1@",
+                                       "1 WIFE @I3@",
+                                       "1 MARR",
+                                       "1 DIV N",
+                                       "0 TRLR"};
+
+  Lines HeaderLines(const std::string& file) {
+    return {"0 HEAD",       "1 SOUR Kinstead", "2 VERS 1.15",      "1 DEST PAF",
+            "1 CHAR IBMPC", "1 FILE " + file,  "1 DATE 5 Mar 1996"};
+  }
+};
+
+TEST_F(ExportRunTest, FileNameRules) {
+  WriteHostFile("OLD.GED", "x");
+  WriteHostFile("NOTE", "x");
+  fs::create_directory(Path("SUB.DIR"));
+  fs::create_directory(Path("X.GED"));
+  struct Case {
+    std::string typed;
+    FileNameCheck check;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"SMITH", FileNameCheck::Accept, "SMITH.GED"},
+      {"SMITH.TXT", FileNameCheck::Accept, "SMITH.TXT"},
+      {".GED", FileNameCheck::Empty, ""},
+      {"", FileNameCheck::Empty, ""},
+      {"OLD.GED", FileNameCheck::ExistingFile, "OLD.GED"},
+      {"old", FileNameCheck::ExistingFile, "old.GED"},
+      {"NOTE", FileNameCheck::Accept, "NOTE.GED"},
+      {"SUB.DIR", FileNameCheck::Directory, "SUB.DIR"},
+      {"DATA", FileNameCheck::Accept, "DATA.GED"},
+      {"X", FileNameCheck::Directory, "X.GED"},
+      {std::string(48, 'A'), FileNameCheck::Accept, std::string(48, 'A') + ".G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string name = c.typed;
+    EXPECT_EQ(ksged::CheckExportFileName(name), c.check);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST_F(ExportRunTest, FileNamePromptAsksAgainUntilTheNameIsUsable) {
+  WriteHostFile("OLD.GED", "keep");
+  fs::create_directory(Path("SUB.DIR"));
+  Options().GedcomFileName = "OLD";
+  // The name offered is the one used last; "N" keeps it in the field, an
+  // empty field and ".GED" ask again, a directory is refused.
+  ScriptKeys({"Enter", "N", "Alt-D", "Enter", ".GED", "Enter", "Alt-D", "SUB.DIR", "Enter", "x",
+              "Alt-D", "SMITH", "Enter"});
+  EXPECT_TRUE(ksged::AskExportFileName());
+  EXPECT_EQ(Term().Pending(), 0u);
+  EXPECT_EQ(Options().GedcomFileName, "SMITH.GED");
+  EXPECT_TRUE(ShownAtSomeKey("OLD.GED already exists."));
+  EXPECT_TRUE(ShownAtSomeKey("Overwrite it? (Y/N)"));
+  EXPECT_TRUE(ShownAtSomeKey("SUB.DIR is the name of a subdirectory."));
+  EXPECT_TRUE(ShownAtSomeKey("You must chose a different name.  Press any key."));
+  EXPECT_TRUE(ShownAtSomeKey("Type the name of the gedcom file to create and press ENTER"));
+  EXPECT_TRUE(ShownAtSomeKey("(GED extension assumed)"));
+  EXPECT_TRUE(ShownAtSomeKey("F1=File Directory"));
+  // After "N" the field still held the name (the screen at the next key).
+  const Lines afterNo = SplitRows(ScreensAtKeys()[2]);
+  EXPECT_EQ(afterNo[5].substr(2, 7), "OLD.GED");
+  EXPECT_EQ(afterNo[6].find("already exists"), std::string::npos);
+  EXPECT_EQ(ReadHostFile("OLD.GED"), "keep");
+}
+
+TEST_F(ExportRunTest, FileNamePromptOverwriteAndEsc) {
+  WriteHostFile("OLD.GED", "keep");
+  Options().GedcomFileName = "OLD.GED";
+  ScriptKeys({"Enter", "y"});
+  EXPECT_TRUE(ksged::AskExportFileName());
+  EXPECT_EQ(Options().GedcomFileName, "OLD.GED");
+
+  ScriptKeys({"Alt-D", "NEW", "Esc"});
+  EXPECT_FALSE(ksged::AskExportFileName());
+  EXPECT_FALSE(HostFileExists("NEW.GED"));
+}
+
+TEST_F(ExportRunTest, F1OpensTheFileBrowser) {
+  WriteHostFile("PICKED.GED", "old");
+  ksged::GedcomExport().ExportLineCount = 99;
+  // F1, then a name typed in the browser's prompt; the chosen full name
+  // replaces the field; ENTER and "Y" to overwrite it.
+  ScriptKeys({"F1", "PICKED.GED", "Enter", "Enter", "Y"});
+  EXPECT_TRUE(ksged::AskExportFileName());
+  EXPECT_EQ(Options().GedcomFileName, "C:\\PICKED.GED");
+  EXPECT_TRUE(ShownAtSomeKey("File Directory"));
+  EXPECT_EQ(ksged::GedcomExport().ExportLineCount, 0u);
+}
+
+TEST_F(ExportRunTest, EntireDatabaseThroughTheScreens) {
+  BuildSmallDatabase();
+  config::Configuration().Config.UserName = "Ann";
+  ScriptKeys({"SMALL", "Enter", "Enter", "F10", "F10", "Enter"});
+  ksged::ExportEntireDatabase();
+  EXPECT_EQ(Term().Pending(), 0u);
+  Lines expected = HeaderLines("SMALL.GED");
+  expected.insert(expected.end(), {"0 @S1@ SUBM", "1 NAME Ann"});
+  expected.insert(expected.end(), kSmallDatabaseRecords.begin(), kSmallDatabaseRecords.end());
+  EXPECT_EQ(SplitCrLf(ReadHostFile("SMALL.GED")), expected);
+
+  EXPECT_TRUE(ShownAtSomeKey("Export Entire Database"));
+  // The screen left at the end: the counters and the blinking closing message.
+  EXPECT_EQ(tui::ReadText(3, 38, 21), "Action: Exporting family records... ");
+  // Every line is counted, the header and submitter lines too.
+  const std::string lineCount = std::to_string(expected.size());
+  EXPECT_EQ(tui::ReadText(3, 9 + static_cast<int>(lineCount.size()), 22),
+            "Line: " + lineCount + " ");
+  EXPECT_EQ(tui::ReadText(22, 41, 22), "Persons exported: 2 ");
+  EXPECT_EQ(tui::ReadText(51, 71, 22), "Families exported: 1 ");
+  EXPECT_EQ(tui::ReadText(4, 25, 24), "Done!  Press any key. ");
+  EXPECT_EQ(ksged::GedcomExport().ExportLineCount, expected.size());
+  const platform::Cell done = tui::ReadCell(4, 24);
+  EXPECT_NE(done.attr & 0x80, 0);
+}
+
+TEST_F(ExportRunTest, EscAtTheFileNameEndsTheRunBeforeAnyFile) {
+  BuildSmallDatabase();
+  Options().GedcomFileName = "SMALL";
+  ScriptKeys({"Esc"});
+  EXPECT_FALSE(ksged::RunGedcomExport(ksged::WriteEntireDatabase));
+  EXPECT_FALSE(HostFileExists("SMALL.GED"));
+}
+
+TEST_F(ExportRunTest, AncestralFileRunWritesTheSubmissionFile) {
+  BuildSmallDatabase();
+  config::Configuration().Config.UserName = "Ann";
+  config::Configuration().Config.UserAddress = {"1 Elm", "Salem", ""};
+  ScriptKeys({"AF", "Enter", "Y", "Enter", "F10", "Enter", "Enter"});
+  EXPECT_TRUE(ksged::RunGedcomExport(ksged::WriteEntireDatabase));
+  EXPECT_EQ(Term().Pending(), 0u);
+  const Lines lines = SplitCrLf(ReadHostFile("AF.GED"));
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_EQ(lines[3], "1 DEST ANSTFILE");
+  EXPECT_EQ(Lines(lines.begin() + 7, lines.begin() + 11),
+            (Lines{"0 @S1@ SUBM", "1 NAME Ann", "1 ADDR 1 Elm", "2 CONT Salem"}));
+  // No unique data in a submission: no SEX line without M or F, no codes.
+  EXPECT_EQ(Lines(lines.begin() + 11, lines.begin() + 17),
+            (Lines{"0 @I1@ INDI", "1 NAME John  /Smith/", "1 SEX M", "1 BIRT", "2 DATE  5 JAN 1900",
+                   "1 FAMS @F1@"}));
+  EXPECT_TRUE(ShownAtSomeKey("Include notes in the submission? "));
+}
+
+TEST_F(ExportRunTest, EmptyDatabaseStillFinishesTheFile) {
+  ScriptKeys({"EMPTY", "Enter", "Enter", "Esc", "F10", "Enter"});
+  ksged::ExportEntireDatabase();
+  Lines expected = HeaderLines("EMPTY.GED");
+  expected.push_back("0 TRLR");
+  EXPECT_EQ(SplitCrLf(ReadHostFile("EMPTY.GED")), expected);
+}
+
+TEST_F(ExportRunTest, UnwritableOutputPathIsADosError) {
+  BuildSmallDatabase();
+  const std::string person = ReadHostFile("DATA/PERSON.DAT");
+  ScriptKeys({"NODIR\\OUT.GED", "Enter"});
+  try {
+    ksged::ExportEntireDatabase();
+    FAIL() << "no error";
+  } catch (const platform::DosError& error) {
+    EXPECT_EQ(error.Number(), 3);
+  }
+  EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
+}
+
+// ---- The command line ----
+
+class ExportCommandTest : public GedcomDirTest {
+ public:
+  ExportCommandTest() { openDatabase_ = false; }
+
+ protected:
+  // A generated program directory in the test directory, with a user name.
+  tools::GeneratedDatabase Generate(bool damage) {
+    tools::GeneratorOptions options;
+    options.persons = 150;
+    options.seed = 7;
+    options.supplementaryShare = 0.6;
+    options.noteShare = 0.4;
+    options.damage = damage;
+    return tools::GenerateDatabase(options, Path("").string());
+  }
+
+  int Command(const std::vector<std::string>& parameters) {
+    out_.str("");
+    err_.str("");
+    store::ResetStore();
+    config::ResetConfiguration();
+    ksged::ResetExportOptions();
+    ksged::ResetGedcomExport();
+    const auto code = ksged::RunExportCommandLine(parameters, out_, err_);
+    EXPECT_TRUE(code.has_value());
+    return code.value_or(-1);
+  }
+
+  // Full-screen run on the same program directory, every question at its
+  // preset answer.
+  void FullScreenExport(const std::string& name) {
+    store::ResetStore();
+    config::ResetConfiguration();
+    ksged::ResetExportOptions();
+    config::LoadConfiguration();
+    ksged::LoadExportOptions();
+    ScriptKeys({"Alt-D", name, "Enter", "Enter", "F10", "F10", "Enter"});
+    ksged::ExportEntireDatabase();
+    EXPECT_EQ(Term().Pending(), 0u);
+    ksged::SaveExportOptions();
+    store::CloseDatabase();
+  }
+
+  static Lines WithoutDate(Lines lines) {
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("1 DATE ", 0) == 0; });
+    return lines;
+  }
+
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(ExportCommandTest, WritesTheFileOfTheFullScreenRun) {
+  const tools::GeneratedDatabase generated = Generate(true);
+  fs::create_directory(Path("A"));
+  fs::create_directory(Path("B"));
+  // The damaged database has note flags without note files: the first run
+  // leaves those notes out and clears the flags, so the second agrees.
+  FullScreenExport("A\\OUT.GED");
+  EXPECT_EQ(Command({"--export-all", "B/OUT.GED"}), 0) << err_.str();
+  const Lines screen = SplitCrLf(ReadHostFile("A/OUT.GED"));
+  const Lines command = SplitCrLf(ReadHostFile("B/OUT.GED"));
+  EXPECT_EQ(WithoutDate(command), WithoutDate(screen));
+  EXPECT_EQ(command[5], "1 FILE OUT.GED");
+  EXPECT_EQ(command[7], "0 @S1@ SUBM");
+  EXPECT_EQ(command.back(), "0 TRLR");
+  size_t persons = 0;
+  for (const std::string& line : command) persons += line.ends_with("@ INDI");
+  EXPECT_EQ(persons, generated.persons);
+  EXPECT_NE(out_.str().find(std::to_string(command.size()) + " lines"), std::string::npos);
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(ExportCommandTest, StoredOptionsShapeTheCommandsFile) {
+  Generate(false);
+  ksged::ExportOptions stored = ksged::DefaultExportOptions();
+  stored.ExportUniqueData = false;
+  const auto bytes = ksged::PackExportOptions(stored);
+  WriteHostFile("KSGED.DAT", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(Command({"--export-all", "OUT.GED"}), 0) << err_.str();
+  const std::string text = ReadHostFile("OUT.GED");
+  EXPECT_EQ(text.find("KINSTEAD"), std::string::npos);
+  EXPECT_EQ(ReadHostFile("KSGED.DAT"), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(ExportCommandTest, RefusesToReplaceAFileWithoutForce) {
+  Generate(false);
+  WriteHostFile("OUT.GED", "precious");
+  EXPECT_EQ(Command({"--export-all", "OUT.GED"}), 80);
+  EXPECT_NE(err_.str().find("already exists"), std::string::npos);
+  EXPECT_EQ(ReadHostFile("OUT.GED"), "precious");
+  EXPECT_EQ(Command({"--force", "--export-all", "OUT.GED"}), 0) << err_.str();
+  EXPECT_EQ(SplitCrLf(ReadHostFile("OUT.GED")).front(), "0 HEAD");
+  // KSGED.DAT was neither created nor changed.
+  EXPECT_FALSE(HostFileExists("KSGED.DAT"));
+}
+
+TEST_F(ExportCommandTest, Failures) {
+  // Without CONFIG.DAT.
+  EXPECT_EQ(Command({"--export-all", "OUT.GED"}), 2);
+  EXPECT_NE(err_.str().find("CONFIG.DAT"), std::string::npos);
+  Generate(false);
+  const std::string person = ReadHostFile("DATA/PERSON.DAT");
+  // A directory that does not exist.
+  EXPECT_EQ(Command({"--export-all", "NODIR/OUT.GED"}), 3);
+  EXPECT_NE(err_.str().find("Path not found"), std::string::npos);
+  // The name of a directory.
+  EXPECT_EQ(Command({"--export-all", "DATA"}), 5);
+  // Bad command lines.
+  EXPECT_EQ(Command({"--export-all"}), 2);
+  EXPECT_EQ(Command({"--export-all", "A.GED", "B.GED"}), 2);
+  EXPECT_NE(err_.str().find("usage"), std::string::npos);
+  EXPECT_EQ(ksged::RunExportCommandLine({"MONO"}, out_, err_), std::nullopt);
+  EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
+}
+
+TEST_F(ExportCommandTest, FullDiskIsDosError101AndDamagesNothing) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Generate(false);
+  const std::string person = ReadHostFile("DATA/PERSON.DAT");
+  const std::string family = ReadHostFile("DATA/FAMILY.DAT");
+  setenv("KINSTEAD_DRIVE_D", "/dev", 1);
+  EXPECT_EQ(Command({"--force", "--export-all", "D:\\full"}), 101);
+  EXPECT_NE(err_.str().find("Disk write error"), std::string::npos);
+  EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
+  EXPECT_EQ(ReadHostFile("DATA/FAMILY.DAT"), family);
+  EXPECT_FALSE(HostFileExists("KSGED.DAT"));
+}
+
+TEST_F(ExportCommandTest, AbsoluteHostPathsOnAMappedDrive) {
+  Generate(false);
+  EXPECT_EQ(Command({"--export-all", Path("A.GED").string()}), 0) << err_.str();
+  EXPECT_EQ(SplitCrLf(ReadHostFile("A.GED"))[5], "1 FILE A.GED");
+  EXPECT_EQ(Command({"--export-all", "/proc/no/such.ged"}), 3);
+  EXPECT_NE(err_.str().find("lies on no drive"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gedcom_test
