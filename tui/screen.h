@@ -16,8 +16,22 @@ using platform::Cell;
 
 // Palette entries.
 enum Colour : uint8_t {
-  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
-  DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGray,
+  DarkGray,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White
 };
 
 struct ScreenState {
