@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <limits>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
 
 namespace tui {
 
@@ -27,21 +29,18 @@ bool BeyondAsciiLetters(char c) {
   return static_cast<uint8_t>(c) > 'z';
 }
 
-// Reads the three lines of ALPHABET.DAT (each cut to 30 characters); false
-// when the file cannot be opened or holds fewer than three lines.
-// A line ends at CR LF, LF or CR.
+// Reads the three lines of ALPHABET.DAT from the program directory (each
+// cut to 30 characters); false when the file cannot be opened or read, or
+// holds fewer than three lines.
 bool ReadAlphabetLines(std::array<std::string, 3>& lines) {
-  std::ifstream in("ALPHABET.DAT", std::ios::binary);
-  if (!in) return false;
-  for (std::string& line : lines) {
-    line.clear();
-    int c = in.get();
-    if (c == std::char_traits<char>::eof()) return false;
-    while (c != std::char_traits<char>::eof() && c != '\n' && c != '\r') {
-      if (line.size() < kAlphabetLineLength) line += static_cast<char>(c);
-      c = in.get();
-    }
-    if (c == '\r' && in.peek() == '\n') in.get();
+  int error = 0;
+  std::optional<platform::TextReader> reader = platform::TextReader::TryOpen("ALPHABET.DAT", error);
+  if (!reader) return false;
+  try {
+    for (std::string& line : lines)
+      if (!reader->ReadLine(line, kAlphabetLineLength)) return false;
+  } catch (const platform::DosError&) {
+    return false;  // an unreadable table is a missing table: plain letters only
   }
   return true;
 }
