@@ -25,9 +25,6 @@ RepairCounts& Counts() {
   return Repair().counts;
 }
 
-bool ValidPerson(uint32_t n) {
-  return n >= 1 && static_cast<int32_t>(n) <= Counts().personCount;
-}
 bool ValidFamily(uint32_t n) {
   return n >= 1 && static_cast<int32_t>(n) <= Counts().familyCount;
 }
