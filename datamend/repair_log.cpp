@@ -140,8 +140,8 @@ void LogLine(std::string_view text) {
 
 void LogError(std::string_view message) {
   RepairLogState& log = RepairLog();
-  const std::string line = std::string(kErrorWord) + std::string(kErrorSeparator) +
-                           std::string(message);
+  const std::string line =
+      std::string(kErrorWord) + std::string(kErrorSeparator) + std::string(message);
   switch (log.output) {
     case LogOutput::Capture:
       log.lines.push_back(line);
@@ -176,8 +176,7 @@ void KeepScreenInLog() {
   WindowText& w = Window();
   const std::vector<platform::Cell> cells = tui::SaveRect(kLogLeft, kLogTop, kLogRight, kLogBottom);
   w.top = 0;
-  for (size_t i = 0; i < cells.size(); ++i)
-    w.rows[i / kLogWidth][i % kLogWidth] = cells[i];
+  for (size_t i = 0; i < cells.size(); ++i) w.rows[i / kLogWidth][i % kLogWidth] = cells[i];
   w.stale = false;
 }
 

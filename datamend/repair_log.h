@@ -33,8 +33,8 @@ struct RepairLogState {
   // Log position: column and row inside the window, 1-based.
   int column = 1;
   int row = 1;
-  uint8_t normalAttr = 7 + 16 * 1;   // LightGray on Blue
-  uint8_t errorAttr = 12 + 16 * 1;   // LightRed on Blue
+  uint8_t normalAttr = 7 + 16 * 1;  // LightGray on Blue
+  uint8_t errorAttr = 12 + 16 * 1;  // LightRed on Blue
   std::chrono::steady_clock::time_point lastPresent{};
 };
 RepairLogState& RepairLog();

@@ -39,8 +39,8 @@ uint16_t FamilyOrZero(uint16_t n) {
 // The count is its whole records minus record 0, at most 65535.
 bool OpenDataFile(StoreFile file, int32_t& count, bool& cuttable) {
   int error = 0;
-  auto opened = platform::DosFile::TryOpen(store::StoreFilePath(file),
-                                           platform::OpenMode::ReadWrite, error);
+  auto opened =
+      platform::DosFile::TryOpen(store::StoreFilePath(file), platform::OpenMode::ReadWrite, error);
   if (!opened) return false;
   const uint64_t records = opened->Size() / store::InfoOf(file).recordSize;
   const uint64_t beyondZero = records == 0 ? 0 : records - 1;
@@ -75,8 +75,7 @@ FamilyRecord ReadFamily(uint16_t n) {
 }
 
 bool ListsChild(const FamilyRecord& family, uint16_t person) {
-  return std::find(family.Children.begin(), family.Children.end(), person) !=
-         family.Children.end();
+  return std::find(family.Children.begin(), family.Children.end(), person) != family.Children.end();
 }
 
 void CheckParents(uint16_t i, PersonRecord& p) {
@@ -122,8 +121,7 @@ void CheckPerson(uint16_t i) {
 
 // The spouse entries of `spouse` that name family i with a partner other
 // than `partner` lose that partner; the record is written when one changed.
-void CheckSpouseEntries(PersonRecord& spouse, uint16_t number, uint16_t family,
-                        uint16_t partner) {
+void CheckSpouseEntries(PersonRecord& spouse, uint16_t number, uint16_t family, uint16_t partner) {
   bool changed = false;
   for (store::SpouseEntry& entry : spouse.Spouses) {
     if (entry.SpouseFamily == family && entry.SpouseRecord != 0 && entry.SpouseRecord != partner) {
@@ -190,7 +188,8 @@ bool FamilyDeleted(int32_t n) {
 // Steps back over deleted records at the end, one deleted record less each,
 // and cuts the file after the last record kept.
 template <class IsDeleted>
-void CutFile(StoreFile file, int32_t& count, uint16_t& deleted, bool cuttable, IsDeleted isDeleted) {
+void CutFile(StoreFile file, int32_t& count, uint16_t& deleted, bool cuttable,
+             IsDeleted isDeleted) {
   try {
     while (count >= 1 && isDeleted(count)) {
       --count;

@@ -28,8 +28,8 @@
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
 #include "store/family_record.h"
-#include "store/flag_set.h"
 #include "store/file_set.h"
+#include "store/flag_set.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
 #include "tui/form_engine.h"
@@ -200,8 +200,8 @@ class DatamendTest : public ::testing::Test {
 
   // The passes on DATA\ with TEST.SET, as the program runs them once the
   // database is chosen; the log is captured.
-  datamend::RepairOutcome Mend(datamend::SupplementaryScan scan =
-                                   datamend::SupplementaryScan::OnePerFile) {
+  datamend::RepairOutcome Mend(
+      datamend::SupplementaryScan scan = datamend::SupplementaryScan::OnePerFile) {
     WriteSettingsFile("TEST");
     config::Configuration().Config.CurrentDatabase = "TEST";
     config::Configuration().Settings = config::ReadSettings("TEST");

@@ -23,10 +23,10 @@ TEST_F(RepairPassesTest, DatabaseOfOnlyTheRecordsZeroGetsThemBlankedAndNothingEl
 
   EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), Bytes(696, 0));
   EXPECT_EQ(ReadBytes(DataFile("FAMILY.DAT")), Bytes(209, 0));
-  EXPECT_THAT(LogLines(), ElementsAre("Opening person database file: PERSON.DAT",
-                                      "Cleaning PERSON.DAT record #0",
-                                      "Opening family database file: FAMILY.DAT",
-                                      "Cleaning FAMILY.DAT record #0"));
+  EXPECT_THAT(
+      LogLines(),
+      ElementsAre("Opening person database file: PERSON.DAT", "Cleaning PERSON.DAT record #0",
+                  "Opening family database file: FAMILY.DAT", "Cleaning FAMILY.DAT record #0"));
   const config::DatabaseSettings s = SettingsOnDisk("TEST");
   EXPECT_EQ(s.DeletedPersons, 0);
   EXPECT_EQ(s.DeletedFamilies, 0);
@@ -48,15 +48,13 @@ TEST_F(RepairPassesTest, EveryRecordGetsItsOwnNumberAndEachStepIsLogged) {
   EXPECT_EQ(persons[2].RecordNumber, 2);
   EXPECT_EQ(persons[1].Surname, "Person1");
   EXPECT_EQ(FamiliesOnDisk().at(1).RecordNumber, 1);
-  EXPECT_THAT(LogLines(), ElementsAre("Opening person database file: PERSON.DAT",
-                                      "Cleaning PERSON.DAT record #0",
-                                      "Opening family database file: FAMILY.DAT",
-                                      "Cleaning FAMILY.DAT record #0",
-                                      "Checking PERSON.DAT record #1",
-                                      "Checking PERSON.DAT record #2",
-                                      "Checking FAMILY.DAT record #1",
-                                      "Re-checking PERSON.DAT record #1",
-                                      "Re-checking PERSON.DAT record #2"));
+  EXPECT_THAT(
+      LogLines(),
+      ElementsAre("Opening person database file: PERSON.DAT", "Cleaning PERSON.DAT record #0",
+                  "Opening family database file: FAMILY.DAT", "Cleaning FAMILY.DAT record #0",
+                  "Checking PERSON.DAT record #1", "Checking PERSON.DAT record #2",
+                  "Checking FAMILY.DAT record #1", "Re-checking PERSON.DAT record #1",
+                  "Re-checking PERSON.DAT record #2"));
 }
 
 // Parent links: {description, setup, expected father, mother, parent family of the person}.
@@ -109,7 +107,9 @@ TEST_F(RepairPassesTest, ParentLinks) {
        },
        7, 0, 0, 0},
       {"sound links stay",
-       [](Database& db) { db.Marry(4, 1, 2, {5, 7}); },
+       [](Database& db) {
+         db.Marry(4, 1, 2, {5, 7});
+       },
        7, 1, 2, 4},
   };
   for (const ParentCase& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(RepairPassesTest, SpouseEntriesAreCheckedAndTheValidOnesMovedTogether) {
   db.Marry(40, 4, 5);  // family 40 is another couple's
   store::PersonRecord& p = db.Person(1);
   p.Spouses[0].SpouseMarriageDate = "01Jan1900";
-  p.Spouses[2] = p.Spouses[1];                    // entry 3: family 30 with person 3
+  p.Spouses[2] = p.Spouses[1];                                // entry 3: family 30 with person 3
   p.Spouses[1] = store::SpouseEntry{6, 40, "02Feb1902", ""};  // entry 2: wrong couple
   p.Spouses[3] = store::SpouseEntry{0, 45, "", ""};           // no partner recorded: kept
   p.Spouses[4] = store::SpouseEntry{61, 46, "", ""};          // partner beyond the persons
@@ -284,10 +284,10 @@ TEST_F(RepairPassesTest, MissingPersonFileIsReportedAndNotCreated) {
   EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
 
   EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
-  EXPECT_THAT(LogLines(), ElementsAre("Opening person database file: PERSON.DAT",
-                                      "Unable to open files!",
-                                      "This program must be run from the same directory that the",
-                                      "Kinstead v1.1x program files reside in!"));
+  EXPECT_THAT(LogLines(),
+              ElementsAre("Opening person database file: PERSON.DAT", "Unable to open files!",
+                          "This program must be run from the same directory that the",
+                          "Kinstead v1.1x program files reside in!"));
   EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
 }
 

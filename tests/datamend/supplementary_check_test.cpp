@@ -27,9 +27,10 @@ class SupplementaryCheckTest : public DatamendTest {
     std::vector<std::string> out;
     bool inside = false;
     for (const std::string& line : LogLines()) {
-      if (line.starts_with("Checking ")) inside = line == "Checking PERSON.DAT record #" +
-                                                              std::to_string(n);
-      else if (inside && line.starts_with(" - ")) out.push_back(line);
+      if (line.starts_with("Checking "))
+        inside = line == "Checking PERSON.DAT record #" + std::to_string(n);
+      else if (inside && line.starts_with(" - "))
+        out.push_back(line);
     }
     return out;
   }
@@ -42,18 +43,16 @@ TEST_F(SupplementaryCheckTest, EveryFlagBitLogsItsFileInOrder) {
     db.Person(1).PersonFlags = 0x1FFF;  // bits 0-12
     WriteDatabase(db);
     Mend(scan);
-    EXPECT_THAT(LinesOfPerson(1),
-                ElementsAre(" - Verifying link to Baptism info",
-                            " - Verifying link to Christening file",
-                            " - Verifying link to Census file",
-                            " - Verifying link to Last Known Address file",
-                            " - Verifying link to Name Change file",
-                            " - Verifying link to Immigration file",
-                            " - Verifying link to Passenger List file",
-                            " - Verifying link to Social Security Number file",
-                            " - Verifying link to Source file",
-                            " - Verifying link to Miscelaneous Info file",
-                            " - Verifying link to Interal Notes file"));
+    EXPECT_THAT(
+        LinesOfPerson(1),
+        ElementsAre(
+            " - Verifying link to Baptism info", " - Verifying link to Christening file",
+            " - Verifying link to Census file", " - Verifying link to Last Known Address file",
+            " - Verifying link to Name Change file", " - Verifying link to Immigration file",
+            " - Verifying link to Passenger List file",
+            " - Verifying link to Social Security Number file", " - Verifying link to Source file",
+            " - Verifying link to Miscelaneous Info file",
+            " - Verifying link to Interal Notes file"));
     // No file exists: bits 1-11 are cleared, the note file and adopted bits stay,
     // and no file is created.
     EXPECT_EQ(PersonsOnDisk().at(1).PersonFlags, 0x1001);
@@ -205,8 +204,9 @@ Database RandomDatabase(std::mt19937& rng) {
     p.Deleted = pick(0, 5) == 0;
     p.SpouseCount = static_cast<uint8_t>(pick(0, 7));
     for (auto& e : p.Spouses)
-      if (pick(0, 1)) e = {static_cast<uint16_t>(link(persons)),
-                           static_cast<uint16_t>(link(families)), "01Jan1900", ""};
+      if (pick(0, 1))
+        e = {static_cast<uint16_t>(link(persons)), static_cast<uint16_t>(link(families)),
+             "01Jan1900", ""};
     if (pick(0, 4) == 0) p.RecordNumber = static_cast<uint16_t>(pick(0, 60));
   }
   for (int i = 1; i <= families; ++i) {
@@ -243,8 +243,8 @@ class BothFormsAgreeTest : public DatamendTest {
     Mend(scan);
     Snapshot shot;
     for (const auto& entry : fs::directory_iterator(Path("DATA")))
-      shot.files[entry.path().filename().string()] = ReadBytes("DATA/" +
-                                                               entry.path().filename().string());
+      shot.files[entry.path().filename().string()] =
+          ReadBytes("DATA/" + entry.path().filename().string());
     shot.files["TEST.SET"] = ReadBytes("TEST.SET");
     shot.log = LogLines();
     return shot;
