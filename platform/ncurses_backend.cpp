@@ -515,8 +515,14 @@ void UseTerminal() {
     if (tty < 0) throw std::runtime_error("The program needs a terminal window to run in.");
     options.inputFd = options.outputFd = tty;
   }
-  auto backend = std::make_unique<NcursesBackend>(options);
-  if (tty >= 0) close(tty);
+  std::unique_ptr<NcursesBackend> backend;
+  try {
+    backend = std::make_unique<NcursesBackend>(options);
+  } catch (const std::runtime_error&) {
+    if (tty >= 0) close(tty);
+    throw;
+  }
+  if (tty >= 0) close(tty);  // the backend holds its own copies
   InstallBackend(std::move(backend));
 }
 

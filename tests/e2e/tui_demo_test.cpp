@@ -97,11 +97,15 @@ class TmuxSession {
 
   // Starts the demo from the shell; the shell then reports its exit code and
   // whether the terminal modes are those from before.
-  int StartDemo() const {
-    Keys(Quote("stty -g > " + modes_ + "; " + kDemo + "; echo exit=$?; stty -g | cmp -s - " +
-               modes_ + " && echo modes-restored") +
+  void RunDemo(const std::string& argument) const {
+    Keys(Quote("stty -g > " + modes_ + "; " + kDemo + " " + argument +
+               "; echo exit=$?; stty -g | cmp -s - " + modes_ + " && echo modes-restored") +
          " Enter");
-    if (!WaitForText("Key demo")) return -1;
+  }
+  // Runs the demo and waits for its screen; returns its process id.
+  int StartDemo() const {
+    RunDemo("");
+    if (!WaitForText("Terminal demo")) return -1;
     std::string screen = Collapse(Screen());
     size_t at = screen.find("Process ");
     return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 8);
@@ -113,7 +117,18 @@ class TmuxSession {
     EXPECT_EQ(Flags("#{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}"), "0 0 0");
     std::string screen = Screen();
     EXPECT_NE(screen.find("tui_demo: before the full screen"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("Key demo"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Terminal demo"), std::string::npos) << screen;
+  }
+  // From the menu (the first item is under the bar) to the key view.
+  bool OpenKeyView() const {
+    if (!WaitForText("Show keys")) return false;
+    Keys("Enter");
+    return WaitForText("Key demo");
+  }
+  // Back from the key view to the menu and out of the program with ESC.
+  void EndDemo() const {
+    Keys("M-x");
+    if (WaitForText("Show keys")) Keys("Escape");
   }
 
  private:
@@ -128,6 +143,7 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   EXPECT_EQ(tmux.Flags("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "1 0 1");
   EXPECT_EQ(tmux.Flags("#{mouse_standard_flag}"), "1");
   std::string screen = tmux.Screen();
@@ -159,7 +175,35 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   EXPECT_NE(Collapse(tmux.Screen()).find("'é' 'x' 'y' "), std::string::npos) << tmux.Screen();
   EXPECT_NE(Collapse(tmux.Screen()).find("Last key: 'y' (121)"), std::string::npos);
 
-  tmux.Keys("M-x");
+  tmux.EndDemo();
+  EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen exit=0"));
+  tmux.ExpectTerminalRestored();
+}
+
+// A menu item chosen with the cursor keys, a form filled in and accepted.
+TEST(TuiDemoInTmux, MenuChoiceAndFormInput) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.WaitForText("Show keys"));
+  tmux.Keys("Down");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Year of birth:"));
+  tmux.Type("Ann Smith");
+  tmux.Keys("Tab");
+  tmux.Type("1901");
+  tmux.Keys("Tab");
+  tmux.Type("Y");
+  EXPECT_TRUE(tmux.WaitForText("Ann Smith"));
+  tmux.Keys("F10");
+  EXPECT_TRUE(tmux.WaitForText("Form: Ann Smith, born 1901, living"));
+  EXPECT_EQ(tmux.Screen().find("Year of birth:"), std::string::npos);
+  // Again, left with ESC this time.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Year of birth:"));
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitForText("Form: left with ESC"));
+  tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen exit=0"));
   tmux.ExpectTerminalRestored();
 }
@@ -168,6 +212,7 @@ TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F3");
   ASSERT_TRUE(tmux.WaitForText("Last key: F3 (189)"));
   tmux.Tmux("resize-window -t demo -x 20 -y 10");
@@ -182,7 +227,7 @@ TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
   tmux.Keys("F5");
   EXPECT_TRUE(tmux.WaitForText("Last key: F5 (191)"));
   EXPECT_EQ(Collapse(tmux.Screen()).find("F4"), std::string::npos);
-  tmux.Keys("M-x");
+  tmux.EndDemo();
   tmux.ExpectTerminalRestored();
 }
 
@@ -191,6 +236,7 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "job control needs bash";
   TmuxSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
+  ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F6");
   ASSERT_TRUE(tmux.WaitForText("Last key: F6 (192)"));
   tmux.Keys("C-z");
@@ -201,9 +247,10 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   tmux.Keys("fg Enter");
   EXPECT_TRUE(tmux.WaitForText("Last key: F6 (192)"));
   EXPECT_TRUE(tmux.WaitForText("Key demo"));
+  EXPECT_EQ(tmux.Flags("#{alternate_on} #{mouse_standard_flag} #{keypad_cursor_flag}"), "1 1 1");
   tmux.Keys("F7");
   EXPECT_TRUE(tmux.WaitForText("Last key: F7 (193)"));
-  tmux.Keys("M-x");
+  tmux.EndDemo();
   EXPECT_TRUE(tmux.WaitForText("tui_demo: after the full screen"));
 }
 
@@ -217,6 +264,15 @@ TEST(TuiDemoInTmux, TerminationSignalRestoresTheTerminal) {
   tmux.ExpectTerminalRestored();
 }
 
+TEST(TuiDemoInTmux, UncaughtExceptionRestoresTheTerminal) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  tmux.RunDemo("fail");
+  EXPECT_TRUE(tmux.WaitForText("exit=134"));
+  tmux.ExpectTerminalRestored();
+  EXPECT_NE(Collapse(tmux.Screen()).find("the demo fails on purpose"), std::string::npos);
+}
+
 long CpuTicks(int pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -226,6 +282,7 @@ long CpuTicks(int pid) {
   return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
 }
 
+// The menu waiting in GetKey, which wakes up for its idle hook every 50 ms.
 TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
@@ -240,7 +297,7 @@ TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   RecordProperty("idle_cpu_seconds_per_second", std::to_string(seconds));
   std::printf("idle processor time over 1 s: %.3f s\n", seconds);
   EXPECT_LE(seconds, 0.02);
-  tmux.Keys("M-x");
+  tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitForText("exit=0"));
 }
 

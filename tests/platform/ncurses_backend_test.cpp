@@ -22,9 +22,7 @@ constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN
 
 class EnvironmentVariable {
  public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) {
-    setenv(name, value, 1);
-  }
+  EnvironmentVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
   ~EnvironmentVariable() { unsetenv(name_); }
 
  private:
