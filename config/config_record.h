@@ -25,7 +25,7 @@
 //    341  199 reserved
 //
 // Texts are a length byte followed by the characters in a slot of max + 1
-// bytes; words are little-endian. The record as read is kept in `raw`, and
+// bytes; words are little-endian. The record as read is kept in `diskBytes`, and
 // packing writes the named fields over it, so reserved bytes (and anything
 // else the programs do not interpret) pass through unchanged.
 #pragma once
@@ -59,13 +59,14 @@ struct ConfigRecord {
   std::string CurrentDatabase;
   uint8_t NotesInOneDirectory = 0;
   // The record's bytes as last read (zeros for a new record).
-  std::array<uint8_t, kConfigRecordSize> raw{};
+  std::array<uint8_t, kConfigRecordSize> diskBytes{};
 };
 
 // Reads the fields from a 540-byte record; a shorter span reads as if padded
 // with zeros.
 ConfigRecord UnpackConfig(std::span<const uint8_t> bytes);
-// The record's bytes: `raw` with every named field written over it.
+// The record's bytes: `diskBytes` with every named field written over it. A
+// length byte larger than its slot is written back as the slot's size.
 std::array<uint8_t, kConfigRecordSize> PackConfig(const ConfigRecord& record);
 
 // The record that a re-created CONFIG.DAT starts from: port 1, driver 1,

@@ -2,6 +2,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "store/file_set.h"
 
 namespace config {
 namespace {
@@ -37,7 +38,7 @@ void WriteConfig() {
   auto bytes = PackConfig(config);
   file->WriteAt(0, bytes);
   file->Close();
-  config.raw = bytes;
+  config.diskBytes = bytes;
 }
 
 std::string SettingsFileName(std::string_view databaseName) {
@@ -68,6 +69,15 @@ void WriteSettings(std::string_view databaseName, const DatabaseSettings& settin
   if (!file) file = platform::DosFile::Open(name, platform::OpenMode::Create);
   file->WriteAt(0, PackSettings(settings));
   file->Close();
+}
+
+void WriteCurrentSettings() {
+  ConfigState& state = Configuration();
+  const store::StoreSettings& open = store::Store().settings;
+  state.Settings.NeedsReindex = open.NeedsReindex ? 1 : 0;
+  state.Settings.DeletedPersons = open.DeletedPersons;
+  state.Settings.DeletedFamilies = open.DeletedFamilies;
+  WriteSettings(state.Config.CurrentDatabase, state.Settings);
 }
 
 void CreateSettingsFile(std::string_view databaseName, const DatabaseSettings& settings) {

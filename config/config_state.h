@@ -60,6 +60,10 @@ std::optional<DatabaseSettings> TryReadSettings(std::string_view databaseName, i
 // Overwrites record 0 of the existing file (created when missing), keeping
 // anything after it: the import runs save the counters this way.
 void WriteSettings(std::string_view databaseName, const DatabaseSettings& settings);
+// Takes the reindex flag and the deleted counters that the store keeps while
+// the database is open (the import runs change them there) into Settings and
+// writes the current database's settings file with WriteSettings.
+void WriteCurrentSettings();
 // Creates or replaces the file with the one record (the database screens).
 void CreateSettingsFile(std::string_view databaseName, const DatabaseSettings& settings);
 

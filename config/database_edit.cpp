@@ -122,6 +122,13 @@ bool RefuseDuplicateName(EditState& e) {
   return true;
 }
 
+// Empty path fields become "\" + name: the database's own directory.
+void FillEmptyPaths(EditState& e) {
+  for (std::string* path :
+       {&e.Settings.DataPath, &e.Settings.PersonNotesPath, &e.Settings.FamilyNotesPath})
+    if (path->empty()) *path = "\\" + e.Name;
+}
+
 // Leaving the name field: refuse a duplicate, or fill empty paths.
 void LeaveNameField(EditState& e, uint8_t& key, int& action) {
   if (RefuseDuplicateName(e)) {
@@ -130,9 +137,7 @@ void LeaveNameField(EditState& e, uint8_t& key, int& action) {
     return;
   }
   if (e.Name.empty()) return;
-  for (std::string* path :
-       {&e.Settings.DataPath, &e.Settings.PersonNotesPath, &e.Settings.FamilyNotesPath})
-    if (path->empty()) *path = "\\" + e.Name;
+  FillEmptyPaths(e);
   action = tui::kActionReloadAll;
 }
 
@@ -174,6 +179,9 @@ void Save(EditState& e) {
   if (RefuseDuplicateName(e)) return;
   if (!RenameIfChanged(e)) return;
   TakeEventChoices(e);
+  // A new database saved straight from the name field never had its paths
+  // filled in; without paths its files would land in the program directory.
+  if (e.CreatingDatabase) FillEmptyPaths(e);
   EnsureDirectory(e.Settings.DataPath);
   EnsureDirectory(e.Settings.PersonNotesPath);
   EnsureDirectory(e.Settings.FamilyNotesPath);

@@ -16,7 +16,7 @@
 //    252    5 Event2Tag, string[4]
 //    257   23 reserved
 //
-// As with CONFIG.DAT, the bytes as read are kept in `raw` and the named
+// As with CONFIG.DAT, the bytes as read are kept in `diskBytes` and the named
 // fields are written over them when packing.
 #pragma once
 
@@ -43,7 +43,7 @@ struct DatabaseSettings {
   std::string Event1Tag;
   std::string Event2Name;
   std::string Event2Tag;
-  std::array<uint8_t, kSettingsRecordSize> raw{};
+  std::array<uint8_t, kSettingsRecordSize> diskBytes{};
 };
 
 DatabaseSettings UnpackSettings(std::span<const uint8_t> bytes);

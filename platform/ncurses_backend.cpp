@@ -515,9 +515,22 @@ void UseTerminal() {
     if (tty < 0) throw std::runtime_error("The program needs a terminal window to run in.");
     options.inputFd = options.outputFd = tty;
   }
-  auto backend = std::make_unique<NcursesBackend>(options);
-  if (tty >= 0) close(tty);
+  std::unique_ptr<NcursesBackend> backend;
+  try {
+    backend = std::make_unique<NcursesBackend>(options);
+  } catch (const std::runtime_error&) {
+    if (tty >= 0) close(tty);
+    throw;
+  }
+  if (tty >= 0) close(tty);  // the backend holds its own copies
   InstallBackend(std::move(backend));
 }
 
 }  // namespace platform
+
+// ncurses allocates one screen structure for the terminfo set-up of the first
+// newterm of a process and never frees it; LeakSanitizer is told so that the
+// leak checks of the sanitizer build report only leaks of our own.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:new_prescr\n";
+}
