@@ -101,4 +101,29 @@ TEST(KsgedTerminal, MenuHelpAndExitInARealTerminal) {
   std::filesystem::remove_all(dir);
 }
 
+// Without CONFIG.DAT the message is written before the screen is taken
+// over, so it stays in the terminal after the program has ended.
+TEST(KsgedTerminal, MissingConfigurationMessageStaysVisible) {
+  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ksged_e2e_empty_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string program = std::string(KS_BINARY_DIR) + "/ksged";
+  {
+    TmuxSession tmux("cd " + Quote(dir.string()) + " && " + Quote(program) +
+                     " MONO; echo KSGED_EXIT=$?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("KSGED_EXIT=0")) << tmux.Screen();
+    const std::string expected =
+        "CONFIG.DAT file not found!  It must be in the same directory as KSGED.EXE\n"
+        "\n"
+        "If you have not run KINSTEAD.EXE at least once, you must do so to create the\n"
+        "data files.\n"
+        "KSGED_EXIT=0\n";
+    EXPECT_EQ(tmux.Screen().substr(0, expected.size()), expected);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
