@@ -437,6 +437,13 @@ bool IsMissing(int err) {
   return err == ENOENT || err == ENOTDIR;
 }
 
+// A name DOS could never create: wildcards (a mistyped pattern such as
+// "*.GED" must not become a host file of that name) and the characters DOS
+// forbids in names.
+bool IsInvalidNewName(std::string_view name) {
+  return name.find_first_of("*?<>|\"") != std::string_view::npos;
+}
+
 // Host status of an existing DOS path: the spelling given first (no
 // directory is read when it is right), else the resolved name.
 bool StatDosPath(FsState& s, std::string_view dosPath, struct stat& st) {
@@ -622,6 +629,7 @@ int MakeDirectory(std::string_view dosPath) {
   DosPath p = ParseDosPath(s, dosPath);
   if (p.drive == kNoDrive || p.bad) return kErrPathNotFound;
   if (p.parts.empty()) return kErrAccessDenied;  // the root exists
+  if (IsInvalidNewName(p.parts.back())) return kErrPathNotFound;
   Resolved r = Resolve(s, p, true);
   if (r.error != 0) return r.error;
   if (r.found) return kErrAccessDenied;
@@ -674,6 +682,7 @@ int RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
   }
   if (from.drive != to.drive) return kErrNotSameDevice;
   if (from.parts.empty() || to.parts.empty()) return kErrAccessDenied;
+  if (IsInvalidNewName(to.parts.back())) return kErrPathNotFound;
   Resolved source = Resolve(s, from, false);
   if (source.error != 0) return source.error;
   if (!source.found) return DosErrorFromErrno(ENOENT);
@@ -779,8 +788,8 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
     dosError = r.error;
     return -1;
   }
-  if (!r.found && !create) {
-    dosError = DosErrorFromErrno(ENOENT);
+  if (!r.found && (!create || IsInvalidNewName(p.parts.back()))) {
+    dosError = create ? kErrPathNotFound : DosErrorFromErrno(ENOENT);
     return -1;
   }
   hostPath = r.host;
