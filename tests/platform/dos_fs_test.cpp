@@ -357,6 +357,18 @@ TEST_F(DosFsTest, ExistenceTestsSeeChangesMadeOnTheHost) {
   EXPECT_FALSE(FileExists("OLD\\A.TXT"));
   EXPECT_TRUE(FileExists("OLD\\B.TXT"));
   EXPECT_TRUE(FileExists("GONE\\A.TXT"));
+
+  // Of two names in different letter case the first in byte order is used;
+  // when it goes, the other one is found.
+  MakeHostFile("data.txt", "lower");
+  MakeHostFile("Data.txt", "mixed");
+  EXPECT_EQ(HostPath("DATA.TXT"), Host("Data.txt"));
+  std::filesystem::remove(root_ / "Data.txt");
+  EXPECT_EQ(HostPath("DATA.TXT"), Host("data.txt"));
+  EXPECT_EQ(*ReadWholeFile("DATA.TXT"), "lower");
+  std::filesystem::rename(root_ / "data.txt", root_ / "renamed.txt");
+  EXPECT_FALSE(FileExists("DATA.TXT"));
+  EXPECT_TRUE(FileExists("RENAMED.TXT"));
 }
 
 TEST_F(DosFsTest, ManyNewFilesInOneDirectoryAreAllFound) {
