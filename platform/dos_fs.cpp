@@ -407,16 +407,20 @@ DosPath ParseDosPath(FsState& s, std::string_view text) {
   return p;
 }
 
-std::string SpelledHostPath(const FsState& s, const DosPath& p) {
-  std::string host = s.roots[p.drive];
-  for (const std::string& part : p.parts) host = JoinHost(host, part);
+std::string JoinParts(const std::string& root, const std::vector<std::string>& parts) {
+  std::string host = root;
+  for (const std::string& part : parts) host = JoinHost(host, part);
   return host;
 }
 
+// The host path with every name as spelled: right, without reading any
+// directory, whenever the program spells names as the host has them.
+std::string SpelledHostPath(const FsState& s, const DosPath& p) {
+  return JoinParts(s.roots[p.drive], p.parts);
+}
+
 std::string CwdHostPath(const FsState& s, int drive) {
-  std::string host = s.roots[drive];
-  for (const std::string& part : s.cwd[drive]) host = JoinHost(host, part);
-  return host;
+  return JoinParts(s.roots[drive], s.cwd[drive]);
 }
 
 struct Resolved {
