@@ -1,0 +1,56 @@
+// The two directions of a record codec. Each record lists its fields once, in
+// a function template taking the record and an Io; FieldReader fills the
+// fields from bytes and FieldWriter puts them into bytes, so reading and
+// writing can never disagree on an offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "store/byte_span.h"
+
+namespace store {
+
+struct FieldReader {
+  SpanReader in;
+  void Word(size_t offset, uint16_t& v) const { v = in.Word(offset); }
+  void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
+  // Length byte + slot of maxLength characters.
+  void Text(size_t offset, size_t maxLength, std::string& s) const {
+    s = in.PrefixedText(offset, maxLength);
+  }
+  // Zero-filled field of width bytes.
+  void Fixed(size_t offset, size_t width, std::string& s) const { s = in.FixedText(offset, width); }
+};
+
+struct FieldWriter {
+  SpanWriter out;
+  void Word(size_t offset, const uint16_t& v) { out.Word(offset, v); }
+  void Byte(size_t offset, const uint8_t& v) { out.Byte(offset, v); }
+  void Text(size_t offset, size_t maxLength, const std::string& s) {
+    out.PrefixedText(offset, maxLength, s);
+  }
+  void Fixed(size_t offset, size_t width, const std::string& s) { out.FixedText(offset, width, s); }
+};
+
+// Pack/Unpack of a record with a diskBytes member and a Fields template.
+template <class Record, class FieldsFn>
+auto PackWithDiskBytes(const Record& r, FieldsFn fields) {
+  auto bytes = r.diskBytes;
+  FieldWriter w{SpanWriter(bytes)};
+  fields(r, w);
+  return bytes;
+}
+
+template <class Record, class FieldsFn>
+void UnpackWithDiskBytes(std::span<const uint8_t> bytes, Record& r, FieldsFn fields) {
+  decltype(r.diskBytes) copy{};
+  SpanReader(bytes).Copy(0, copy);
+  r = Record{};
+  r.diskBytes = copy;
+  FieldReader rd{SpanReader(r.diskBytes)};
+  fields(r, rd);
+}
+
+}  // namespace store

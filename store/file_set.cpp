@@ -1,0 +1,303 @@
+#include "store/file_set.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+
+namespace store {
+namespace {
+
+// DOS error numbers raised here.
+constexpr int kErrorNotFound = 2;
+constexpr int kErrorReadPastEnd = 100;
+constexpr int kErrorFileNotOpen = 103;
+
+using L = IndexLayout;
+constexpr std::array<StoreFileInfo, kStoreFileCount> kFiles = {{
+    {"PERSON.DAT", 696, true, false, L::Number},  {"FAMILY.DAT", 209, true, false, L::Number},
+    {"EVENT1.DAT", 185, false, false, L::Number}, {"EVENT2.DAT", 185, false, false, L::Number},
+    {"CENS.DAT", 508, false, false, L::Number},   {"ADDR.DAT", 156, false, false, L::Number},
+    {"NAMECH.DAT", 140, false, false, L::Number}, {"IMMI.DAT", 117, false, false, L::Number},
+    {"LIST.DAT", 168, false, false, L::Number},   {"SSN.DAT", 113, false, false, L::Number},
+    {"SOURCE.DAT", 81, false, false, L::Number},  {"MISC.DAT", 562, false, false, L::Number},
+    {"NOTES.DAT", 312, false, false, L::Number},  {"PNUM.NDX", 4, true, true, L::Number},
+    {"NAME.NDX", 23, true, true, L::Text},        {"FNUM.NDX", 63, true, true, L::Family},
+    {"1STNAME.NDX", 23, true, true, L::Text},     {"BDAY.NDX", 14, false, true, L::Date},
+    {"DECEASED.NDX", 14, false, true, L::Date},   {"BUR_CRE.NDX", 14, false, true, L::Date},
+    {"ID.NDX", 15, false, true, L::Id},           {"MALES.NDX", 23, false, true, L::Text},
+    {"FEMALES.NDX", 23, false, true, L::Text},    {"FNAME.NDX", 63, false, true, L::Family},
+    {"MARRIAGE.NDX", 63, false, true, L::Family}, {"DIVORCED.NDX", 63, false, true, L::Family},
+    {"KIDS.NDX", 4, false, true, L::Number},
+}};
+
+// The files the load opens, in their order.
+constexpr std::array<StoreFile, 6> kLoadFiles = {StoreFile::Person, StoreFile::Family,
+                                                 StoreFile::Pnum,   StoreFile::Name,
+                                                 StoreFile::Fnum,   StoreFile::FirstName};
+
+size_t Index(StoreFile file) {
+  return static_cast<size_t>(file);
+}
+platform::DosFile& FileHandle(StoreFile file) {
+  return Store().files[Index(file)];
+}
+uint64_t RecordSize(StoreFile file) {
+  return InfoOf(file).recordSize;
+}
+
+std::optional<SupplementaryKind> KindOf(StoreFile file) {
+  const int i = static_cast<int>(file) - 2;
+  if (i < 0 || i >= kSupplementaryKindCount) return std::nullopt;
+  return static_cast<SupplementaryKind>(i);
+}
+
+void ForgetOwnerIndex(StoreFile file) {
+  if (auto kind = KindOf(file)) Store().ownerIndexes[static_cast<size_t>(*kind)].reset();
+}
+
+// Whole records in the file minus record 0; never negative.
+int32_t CountFromSize(StoreFile file) {
+  const uint64_t records = FileHandle(file).Size() / RecordSize(file);
+  return records == 0 ? 0 : static_cast<int32_t>(std::min<uint64_t>(records - 1, INT32_MAX));
+}
+
+void SetCount(StoreFile file, int32_t count) {
+  if (Count(file) != count) ForgetOwnerIndex(file);
+  Count(file) = count;
+}
+
+void CloseQuietly(platform::DosFile& f) {
+  if (!f.IsOpen()) return;
+  try {
+    f.Close();
+  } catch (const platform::DosError&) {
+    // A failing close loses nothing that was not written already.
+  }
+}
+
+platform::DosFile& OpenFileForRecords(StoreFile file) {
+  platform::DosFile& f = FileHandle(file);
+  if (!f.IsOpen()) platform::FailDos(kErrorFileNotOpen, std::string(InfoOf(file).name));
+  return f;
+}
+
+void CheckSize(StoreFile file, size_t size) {
+  if (size != RecordSize(file))
+    throw std::invalid_argument("record buffer of " + std::to_string(size) + " bytes for " +
+                                std::string(InfoOf(file).name));
+}
+
+}  // namespace
+
+const StoreFileInfo& InfoOf(StoreFile file) {
+  return kFiles[Index(file)];
+}
+
+FileSetState& Store() {
+  static FileSetState state;
+  return state;
+}
+
+void ResetStore() {
+  for (auto& f : Store().files) CloseQuietly(f);
+  Store() = FileSetState{};
+}
+
+int32_t& Count(StoreFile file) {
+  return Store().counts[Index(file)];
+}
+
+std::string StoreFilePath(StoreFile file) {
+  return Store().settings.DataPath + std::string(InfoOf(file).name);
+}
+
+// ---- Opening and closing ----
+
+void OpenPersonFile() {
+  const std::string path = StoreFilePath(StoreFile::Person);
+  CloseStoreFile(StoreFile::Person);
+  if (platform::FileExists(path)) {
+    FileHandle(StoreFile::Person) = platform::DosFile::Open(path, platform::OpenMode::ReadWrite);
+    SetCount(StoreFile::Person, CountFromSize(StoreFile::Person));
+  } else {
+    FileHandle(StoreFile::Person) = platform::DosFile::Open(path, platform::OpenMode::Create);
+    SetCount(StoreFile::Person, 0);
+    BlankPerson(0);
+    WritePerson(Store().CurrentPerson);
+  }
+  BlankPerson(0);
+  Store().CurrentPerson.Deleted = 0;
+}
+
+void OpenFamilyFile() {
+  const std::string path = StoreFilePath(StoreFile::Family);
+  CloseStoreFile(StoreFile::Family);
+  if (platform::FileExists(path)) {
+    FileHandle(StoreFile::Family) = platform::DosFile::Open(path, platform::OpenMode::ReadWrite);
+    SetCount(StoreFile::Family, CountFromSize(StoreFile::Family));
+  } else {
+    FileHandle(StoreFile::Family) = platform::DosFile::Open(path, platform::OpenMode::Create);
+    SetCount(StoreFile::Family, 0);
+    BlankFamily(0);
+    WriteRecord(StoreFile::Family, 0, Store().CurrentFamily);
+  }
+  BlankFamily(0);
+  Store().CurrentFamily.Deleted = 0;
+}
+
+void OpenStoreFile(StoreFile file) {
+  if (file == StoreFile::Person) return OpenPersonFile();
+  if (file == StoreFile::Family) return OpenFamilyFile();
+  const std::string path = StoreFilePath(file);
+  CloseStoreFile(file);
+  int error = 0;
+  auto opened = platform::DosFile::TryOpen(path, platform::OpenMode::ReadWrite, error);
+  if (!opened) {
+    // Only a missing file is created; any other failure must not empty an
+    // existing file.
+    if (error != kErrorNotFound) platform::FailDos(error, path);
+    opened = platform::DosFile::Open(path, platform::OpenMode::Create);
+  }
+  FileHandle(file) = std::move(*opened);
+  SetCount(file, PersonCount() == 0 ? 0 : CountFromSize(file));
+}
+
+void CreateStoreFile(StoreFile file) {
+  CloseStoreFile(file);
+  FileHandle(file) = platform::DosFile::Open(StoreFilePath(file), platform::OpenMode::Create);
+  ForgetOwnerIndex(file);
+  Count(file) = 0;
+}
+
+void CloseStoreFile(StoreFile file) {
+  CloseQuietly(FileHandle(file));
+}
+
+bool IsStoreFileOpen(StoreFile file) {
+  return FileHandle(file).IsOpen();
+}
+
+void OpenDatabase(const StoreSettings& settings) {
+  Store().settings = settings;
+  ForgetOwnerIndexes();
+  for (StoreFile file : kLoadFiles) OpenStoreFile(file);
+}
+
+void CloseDatabase() {
+  for (StoreFile file : kLoadFiles) CloseStoreFile(file);
+  for (auto& f : Store().files) CloseQuietly(f);
+  if (Store().marginsLoaded) {
+    int error = 0;
+    if (auto margins =
+            platform::DosFile::TryOpen("MARGINS.DAT", platform::OpenMode::ReadWrite, error)) {
+      try {
+        margins->WriteAt(0, Store().marginsRecord);
+      } catch (const platform::DosError&) {
+        // The margins are the main program's; a failed save is not fatal here.
+      }
+      CloseQuietly(*margins);
+    }
+  }
+  ClearPersonCache();
+  ForgetOwnerIndexes();
+}
+
+void TruncateStoreFile(StoreFile file, int32_t count) {
+  const int32_t kept = std::max<int32_t>(count, 0);
+  OpenFileForRecords(file).Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
+  ForgetOwnerIndex(file);
+  Count(file) = kept;
+}
+
+StoreFileGuard::StoreFileGuard(StoreFile file) : file_(file), opened_(!IsStoreFileOpen(file)) {
+  if (opened_) OpenStoreFile(file);
+}
+
+StoreFileGuard::~StoreFileGuard() {
+  if (opened_) CloseStoreFile(file_);
+}
+
+// ---- Records ----
+
+void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
+  if (!TryReadRecord(file, n, out))
+    platform::FailDos(kErrorReadPastEnd,
+                      std::string(InfoOf(file).name) + " record " + std::to_string(n));
+}
+
+bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
+  CheckSize(file, out.size());
+  platform::DosFile& f = OpenFileForRecords(file);
+  return f.ReadAt(static_cast<uint64_t>(n) * RecordSize(file), out) == out.size();
+}
+
+size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
+  const uint64_t size = RecordSize(file);
+  const size_t got = OpenFileForRecords(file).ReadAt(first * size, out);
+  return static_cast<size_t>(got / size);
+}
+
+void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
+  CheckSize(file, bytes.size());
+  OpenFileForRecords(file).WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes);
+  ForgetOwnerIndex(file);
+  if (n > Count(file)) Count(file) = n;
+}
+
+// ---- Persons through the cache ----
+
+void ReadPerson(uint16_t n, PersonRecord& person) {
+  FileSetState& s = Store();
+  for (const CacheSlot& slot : s.cache) {
+    if (slot.key == n) {
+      person = slot.person;
+      return;
+    }
+  }
+  PersonBytes bytes{};
+  ReadRecord(StoreFile::Person, n, bytes);
+  Unpack(bytes, person);
+  s.cacheCursor = s.cacheCursor % kCacheSlots + 1;
+  s.cache[static_cast<size_t>(s.cacheCursor - 1)] = CacheSlot{n, person};
+}
+
+PersonRecord ReadPerson(uint16_t n) {
+  PersonRecord person;
+  ReadPerson(n, person);
+  return person;
+}
+
+void WritePerson(const PersonRecord& person) {
+  for (CacheSlot& slot : Store().cache) {
+    if (slot.key == person.RecordNumber) {
+      slot.person = person;
+      break;
+    }
+  }
+  const PersonBytes bytes = Pack(person);
+  WriteRecord(StoreFile::Person, person.RecordNumber, bytes);
+}
+
+void BlankPerson(uint16_t n) {
+  PersonRecord& p = Store().CurrentPerson;
+  p = PersonRecord{};
+  p.RecordNumber = n;
+  p.NameOrder = "1234";
+}
+
+void BlankFamily(uint16_t n) {
+  FamilyRecord& f = Store().CurrentFamily;
+  f = FamilyRecord{};
+  f.RecordNumber = n;
+}
+
+void ClearPersonCache() {
+  FileSetState& s = Store();
+  s.cache = {};
+  s.cacheCursor = 1;
+  if (s.clearHistories) s.clearHistories();
+}
+
+}  // namespace store

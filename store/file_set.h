@@ -1,0 +1,266 @@
+// The files of one database and the single routines through which their
+// records are read and written.
+//
+// Every file lies in the data path and is a file of fixed-size records; record
+// 0 is reserved. A file's count is the highest record number in use: its size
+// in whole records minus 1 (a partial record at the end is not counted).
+// Persons pass through ReadPerson/WritePerson and the 16-slot cache; all other
+// records through ReadRecord/WriteRecord as they lie on disk.
+//
+// Lifecycle: the configuration load fills Store().settings and calls
+// OpenDatabase (PERSON.DAT, FAMILY.DAT, PNUM.NDX, NAME.NDX, FNUM.NDX,
+// 1STNAME.NDX, in this order); on-demand files are opened with OpenStoreFile
+// (or a StoreFileGuard) just before a scan and closed after it; CloseDatabase
+// ends the load. Any file failure throws platform::DosError.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_file.h"
+#include "store/family_record.h"
+#include "store/index_files.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
+
+namespace store {
+
+enum class StoreFile : uint8_t {
+  Person,
+  Family,
+  // supplementary files, in the order of SupplementaryKind
+  Event1,
+  Event2,
+  Census,
+  Address,
+  NameChange,
+  Immigration,
+  PassengerList,
+  Ssn,
+  Source,
+  Misc,
+  Notes,
+  // index files
+  Pnum,
+  Name,
+  Fnum,
+  FirstName,
+  Bday,
+  Deceased,
+  BurCre,
+  Id,
+  Males,
+  Females,
+  Fname,
+  Marriage,
+  Divorced,
+  Kids,
+};
+constexpr int kStoreFileCount = 27;
+
+struct StoreFileInfo {
+  std::string_view name;  // "PERSON.DAT", "1STNAME.NDX", ...
+  uint16_t recordSize;
+  bool openAtLoad;  // kept open from the load to CloseDatabase
+  bool isIndex;
+  IndexLayout layout;  // index files only
+};
+const StoreFileInfo& InfoOf(StoreFile file);
+constexpr StoreFile FileOf(SupplementaryKind kind) {
+  return static_cast<StoreFile>(static_cast<int>(kind) + 2);
+}
+
+// What the store takes from the database's settings record (copied in by the
+// configuration load; callers that change the deleted counters or the
+// reindex flag save them back to the settings file themselves).
+struct StoreSettings {
+  std::string DataPath;  // ends in "\" (or empty: the current directory)
+  std::string PersonNotesPath;
+  std::string FamilyNotesPath;
+  bool NotesInOneDirectory = false;
+  bool NeedsReindex = false;  // the frame shows "R"
+  uint16_t DeletedPersons = 0;
+  uint16_t DeletedFamilies = 0;
+};
+
+// Colours of the full-screen frame and the WORKING notice, as palette values
+// (the colour set by default; the configuration puts the monochrome set here).
+struct FrameColours {
+  int frameFg = 15, frameBg = 1;      // White on Blue
+  int titleFg = 15, titleBg = 4;      // TitleBarFg / TitleBarBg
+  int footerFg = 15, footerBg = 5;    // FooterBarFg / FooterBarBg
+  int reindexFg = 14, reindexBg = 4;  // "R": Yellow on Red
+  int statusFg = 12, statusBg = 0;    // WORKING popup: LightRed on Black
+  int workingFg = 14, workingBg = 0;  // WORKING text: Yellow (blinking) on Black
+};
+
+constexpr int kCacheSlots = 16;
+
+struct CacheSlot {
+  uint16_t key = 0;  // the record number the slot was read or written as
+  PersonRecord person;
+};
+
+struct FileSetState {
+  StoreSettings settings;
+  FrameColours colours;
+  std::array<platform::DosFile, kStoreFileCount> files;
+  std::array<int32_t, kStoreFileCount> counts{};
+  // Working records shared by all screens and runs.
+  PersonRecord CurrentPerson;
+  PersonRecord OtherPerson;
+  FamilyRecord CurrentFamily;
+  FamilyRecord OtherFamily;
+  // Person cache: slots 1-16 are cache[0..15]; the cursor is 1-16.
+  std::array<CacheSlot, kCacheSlots> cache;
+  int cacheCursor = 1;
+  // MARGINS.DAT record 0, kept by the configuration load and written back by
+  // CloseDatabase when marginsLoaded is set.
+  std::array<uint8_t, 100> marginsRecord{};
+  bool marginsLoaded = false;
+  // Owner indexes of the supplementary files, built on first use; dropped
+  // when a record of the file is written or its count changes.
+  std::array<std::optional<OwnerIndex>, kSupplementaryKindCount> ownerIndexes;
+  // Called by ClearPersonCache to empty the selection screens' history stacks.
+  std::function<void()> clearHistories;
+};
+FileSetState& Store();
+// Closes every file (ignoring close errors) and returns the state to its start.
+void ResetStore();
+
+// ---- Counts ----
+int32_t& Count(StoreFile file);
+inline int32_t& PersonCount() {
+  return Count(StoreFile::Person);
+}
+inline int32_t& FamilyCount() {
+  return Count(StoreFile::Family);
+}
+inline int32_t& Event1Count() {
+  return Count(StoreFile::Event1);
+}
+inline int32_t& Event2Count() {
+  return Count(StoreFile::Event2);
+}
+inline int32_t& CensusCount() {
+  return Count(StoreFile::Census);
+}
+inline int32_t& AddressCount() {
+  return Count(StoreFile::Address);
+}
+inline int32_t& NameChangeCount() {
+  return Count(StoreFile::NameChange);
+}
+inline int32_t& ImmigrationCount() {
+  return Count(StoreFile::Immigration);
+}
+inline int32_t& PassengerListCount() {
+  return Count(StoreFile::PassengerList);
+}
+inline int32_t& SsnCount() {
+  return Count(StoreFile::Ssn);
+}
+inline int32_t& SourceCount() {
+  return Count(StoreFile::Source);
+}
+inline int32_t& MiscCount() {
+  return Count(StoreFile::Misc);
+}
+inline int32_t& NotesCount() {
+  return Count(StoreFile::Notes);
+}
+
+// ---- Opening and closing ----
+// DataPath + the file's name.
+std::string StoreFilePath(StoreFile file);
+// PERSON.DAT: opened when it exists, else created with a blank record 0
+// (NameOrder "1234"); sets PersonCount; CurrentPerson ends as BlankPerson(0).
+void OpenPersonFile();
+// FAMILY.DAT: the same with a zero record 0; CurrentFamily ends blank.
+void OpenFamilyFile();
+// Any other file: opened, or created empty when it does not exist. The count
+// is 0 when the file holds no record beyond record 0 or when PersonCount is 0.
+void OpenStoreFile(StoreFile file);
+// Creates (or empties) the file and opens it with count 0 (KIDS.NDX).
+void CreateStoreFile(StoreFile file);
+// Closes; a close error is ignored.
+void CloseStoreFile(StoreFile file);
+bool IsStoreFileOpen(StoreFile file);
+// Opens the load-time files in order, after copying the settings in.
+void OpenDatabase(const StoreSettings& settings);
+// Closes PERSON.DAT, FAMILY.DAT, the load-time indexes and any file still
+// open, writes MARGINS.DAT record 0 back (program directory, errors ignored)
+// and clears the person cache.
+void CloseDatabase();
+// Cuts the file after record `count` (record 0 always stays) and sets its count.
+void TruncateStoreFile(StoreFile file, int32_t count);
+
+// Opens a file that is not open yet and closes it again when leaving scope.
+class StoreFileGuard {
+ public:
+  explicit StoreFileGuard(StoreFile file);
+  ~StoreFileGuard();
+  StoreFileGuard(const StoreFileGuard&) = delete;
+  StoreFileGuard& operator=(const StoreFileGuard&) = delete;
+
+ private:
+  StoreFile file_;
+  bool opened_;
+};
+
+// ---- Records ----
+// Reads record n into out (whose size must be the file's record size). A file
+// that is not open fails with 103; a record beyond the end of the file (or a
+// partial record) with 100; a host error with its DOS number.
+void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out);
+// The same, but returns false where ReadRecord fails with 100 (the end of the
+// file), for the passes that take a failed read as the end of a file.
+bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out);
+// Writes record n. The file's count is raised to n when n is beyond it, so
+// callers that append never raise the count themselves.
+void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes);
+// Reads whole records first, first+1, ... into out (a multiple of the record
+// size); returns how many whole records were read (fewer at the end of the
+// file). Fails as ReadRecord for a file that is not open or a host error.
+size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out);
+
+// Typed forms for the record structs (family, supplementary, index entries).
+template <class Record>
+concept DiskRecord = requires {
+  Record::kSize;
+};
+
+template <DiskRecord Record>
+void ReadRecord(StoreFile file, uint16_t n, Record& record) {
+  std::array<uint8_t, Record::kSize> bytes{};
+  ReadRecord(file, n, bytes);
+  Unpack(bytes, record);
+}
+template <DiskRecord Record>
+void WriteRecord(StoreFile file, uint16_t n, const Record& record) {
+  const auto bytes = Pack(record);
+  WriteRecord(file, n, bytes);
+}
+
+// ---- Persons through the cache ----
+// Person n: from the first slot that holds record n, else from disk into the
+// slot after the cursor (the cursor then points at it). A hit moves nothing.
+void ReadPerson(uint16_t n, PersonRecord& person);
+PersonRecord ReadPerson(uint16_t n);
+// Writes the person at its own RecordNumber; the slot holding that record, if
+// any, is updated (a record that is not cached is not added).
+void WritePerson(const PersonRecord& person);
+// CurrentPerson := zeros, RecordNumber n, NameOrder "1234".
+void BlankPerson(uint16_t n);
+// CurrentFamily := zeros, RecordNumber n.
+void BlankFamily(uint16_t n);
+// All slots cleared (each then holds record 0 as zeros), cursor 1, and the
+// selection screens' histories emptied.
+void ClearPersonCache();
+
+}  // namespace store

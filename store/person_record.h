@@ -1,0 +1,144 @@
+// The person record of PERSON.DAT (696 bytes) and its memory form.
+//
+// On disk every text is a fixed-width, zero-filled field without a length
+// byte; in memory it is a text of at most that many characters. Packing starts
+// from a cleared buffer, so the bytes of a field beyond its text, and the
+// reserved bytes 659-694, are always written as zero.
+//
+// OFFSET  SIZE  DESCRIPTION
+//      0     2  RecordNumber        the record's own number (word)
+//      2     1  Sex                 "M", "F", or empty
+//      3    15  IdNumber            the user's reference number
+//     18    18  Surname
+//     36    18  FirstName
+//     54    18  Middle1
+//     72    18  Middle2
+//     90    18  TitleOrNickname
+//    108     5  Suffix
+//    113    13  BirthDate
+//    126     1  BirthDateCode
+//    127   4x27 BirthPlace[1..4]    at 127, 154, 181, 208
+//    235   4x1  BirthPlaceCode[1..4]
+//    239    13  DeathDate
+//    252     1  DeathDateCode
+//    253   4x27 DeathPlace[1..4]    at 253, 280, 307, 334
+//    361   4x1  DeathPlaceCode[1..4]
+//    365     1  BurialKind          "B" buried, "C" cremated
+//    366    13  BurialDate
+//    379     1  BurialDateCode
+//    380   4x27 BurialPlace[1..4]   at 380, 407, 434, 461
+//    488   4x1  BurialPlaceCode[1..4]
+//    492     2  FatherRecord        person number (word)
+//    494     2  MotherRecord        person number (word)
+//    496     2  ParentFamily        family number (word)
+//    498     2  PersonFlags         flag set (PersonFlagBit)
+//    500     4  NameOrder           "1234" in a new record
+//    504     1  SpouseCount         entries of Spouses in use, 0-7
+//    505   7x22 Spouses[1..7]       entry k at 505 + 22*(k-1):
+//                 +0   2  SpouseRecord        the other partner (word)
+//                 +2   2  SpouseFamily        family of the marriage; 0 = empty entry
+//                 +4   9  SpouseMarriageDate  compact date
+//                 +13  9  SpouseDivorceDate   compact date
+//    659    36  reserved, always zero on disk
+//    695     1  Deleted             nonzero = deleted
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+constexpr size_t kPersonRecordSize = 696;
+constexpr int kMaxSpouses = 7;
+constexpr int kPlaceLines = 4;
+
+// Members of PersonFlags.
+enum PersonFlagBit : int {
+  kFlagNoteFile = 0,  // P<n>.NOT exists
+  kFlagEvent1 = 1,
+  kFlagEvent2 = 2,
+  kFlagCensus = 3,
+  kFlagAddress = 4,
+  kFlagNameChange = 5,
+  kFlagImmigration = 6,
+  kFlagPassengerList = 7,
+  kFlagSsn = 8,
+  kFlagSource = 9,
+  kFlagMisc = 10,
+  kFlagNotes = 11,
+  kFlagAdopted = 12,
+};
+
+// Widths of the person record's text fields on disk (their maximum lengths).
+namespace person_width {
+constexpr size_t kSex = 1, kIdNumber = 15, kName = 18, kSuffix = 5, kDate = 13, kCode = 1,
+                 kPlace = 27, kNameOrder = 4, kCompactDate = 9;
+}
+
+struct SpouseEntry {
+  uint16_t SpouseRecord = 0;
+  uint16_t SpouseFamily = 0;
+  std::string SpouseMarriageDate;  // at most 9 characters
+  std::string SpouseDivorceDate;   // at most 9 characters
+  bool operator==(const SpouseEntry&) const = default;
+};
+
+// Memory form of a person. Array index i holds line/entry i+1.
+struct PersonRecord {
+  uint16_t RecordNumber = 0;
+  std::string Sex;
+  std::string IdNumber;
+  std::string Surname;
+  std::string FirstName;
+  std::string Middle1;
+  std::string Middle2;
+  std::string TitleOrNickname;
+  std::string Suffix;
+  std::string BirthDate;
+  std::string BirthDateCode;
+  std::array<std::string, kPlaceLines> BirthPlace;
+  std::array<std::string, kPlaceLines> BirthPlaceCode;
+  std::string DeathDate;
+  std::string DeathDateCode;
+  std::array<std::string, kPlaceLines> DeathPlace;
+  std::array<std::string, kPlaceLines> DeathPlaceCode;
+  std::string BurialKind;
+  std::string BurialDate;
+  std::string BurialDateCode;
+  std::array<std::string, kPlaceLines> BurialPlace;
+  std::array<std::string, kPlaceLines> BurialPlaceCode;
+  uint16_t FatherRecord = 0;
+  uint16_t MotherRecord = 0;
+  uint16_t ParentFamily = 0;
+  uint16_t PersonFlags = 0;
+  std::string NameOrder;
+  uint8_t SpouseCount = 0;
+  std::array<SpouseEntry, kMaxSpouses> Spouses;
+  uint8_t Deleted = 0;
+  bool operator==(const PersonRecord&) const = default;
+};
+
+using PersonBytes = std::array<uint8_t, kPersonRecordSize>;
+
+// Disk form of a person: a cleared buffer with every field put in place; texts
+// longer than their field are cut to its width.
+PersonBytes Pack(const PersonRecord& person);
+// Memory form from disk bytes; a short span reads as if zero-filled.
+void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
+PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
+
+// The text of a zero-filled field: the bytes up to the first zero byte, or all
+// width bytes when none is zero.
+std::string UnpackText(std::span<const uint8_t> bytes, size_t width);
+// Copies the text's characters to the start of the destination (at most its
+// size) and touches nothing else.
+void PackText(std::string_view text, std::span<uint8_t> bytes);
+
+// The name order to apply: an empty NameOrder reads as "1234".
+std::string EffectiveNameOrder(const PersonRecord& person);
+
+}  // namespace store

@@ -1,0 +1,315 @@
+#include "store/supplementary.h"
+
+#include <algorithm>
+
+#include "store/field_codec.h"
+#include "store/file_set.h"
+
+namespace store {
+namespace {
+
+constexpr size_t kDate = 13, kCode = 1, kLine = 32;
+
+template <class R, class Io>
+void Head(R& r, Io& io) {
+  io.Word(0, r.RecordNumber);
+  io.Word(2, r.OwnerRecord);
+}
+
+template <class R, class Io>
+void EventFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, kDate, r.EventDate);
+  io.Text(18, kCode, r.EventDateCode);
+  for (size_t i = 0; i < 4; ++i) io.Text(20 + 33 * i, kLine, r.EventPlace[i]);
+  io.Text(152, kLine, r.EventNote);
+}
+
+template <class R, class Io>
+void CensusFields(R& r, Io& io) {
+  Head(r, io);
+  for (size_t k = 0; k < CensusRecord::kEntries; ++k) {
+    io.Text(4 + 56 * k, 4, r.CensusYear[k]);
+    io.Text(4 + 56 * k + 5, 50, r.CensusPlace[k]);
+  }
+}
+
+template <class R, class Io>
+void AddressFields(R& r, Io& io) {
+  Head(r, io);
+  for (size_t i = 0; i < 3; ++i) io.Text(4 + 33 * i, kLine, r.AddressLine[i]);
+  io.Text(103, 17, r.Phone);
+  io.Byte(121, r.InAddressList);
+  io.Byte(122, r.FamilyAddress);
+  io.Text(123, kLine, r.MailTo);
+}
+
+template <class R, class Io>
+void NameChangeFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, kDate, r.ChangeDate);
+  io.Text(18, kCode, r.ChangeDateCode);
+  io.Text(20, 18, r.NewSurname);
+  io.Text(39, 18, r.NewFirstName);
+  io.Text(58, 18, r.NewMiddle1);
+  io.Text(77, 18, r.NewMiddle2);
+  io.Text(96, 5, r.NewSuffix);
+  io.Text(102, 4, r.NewNameOrder);
+  io.Text(107, kLine, r.ChangeNote);
+}
+
+template <class R, class Io>
+void ImmigrationFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, kDate, r.ImmigrationDate);
+  io.Text(18, kCode, r.ImmigrationDateCode);
+  io.Text(20, 26, r.EmigratedFrom);
+  io.Text(47, kDate, r.NaturalizationDate);
+  io.Text(61, kCode, r.NaturalizationDateCode);
+  io.Text(63, 26, r.ImmigratedTo);
+  io.Text(90, 26, r.ImmigrationNote);
+}
+
+template <class R, class Io>
+void PassengerListFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, kLine, r.ShipName);
+  io.Text(37, kLine, r.EmbarkPort);
+  io.Text(70, kDate, r.EmbarkDate);
+  io.Text(84, kCode, r.EmbarkDateCode);
+  io.Text(86, kLine, r.ArrivalPort);
+  io.Text(119, kDate, r.ArrivalDate);
+  io.Text(133, kCode, r.ArrivalDateCode);
+  io.Text(135, kLine, r.ListNote);
+}
+
+template <class R, class Io>
+void SsnFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, 9, r.SsNumber);
+  io.Text(14, kLine, r.SsIssued);
+  io.Text(47, kLine, r.SsResided);
+  io.Text(80, kLine, r.SsNote);
+}
+
+template <class R, class Io>
+void SourceFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, 76, r.SourceText);
+}
+
+template <class R, class Io>
+void MiscFields(R& r, Io& io) {
+  Head(r, io);
+  io.Text(4, kLine, r.Occupation);
+  io.Text(37, kLine, r.Education);
+  io.Text(70, kLine, r.Religion);
+  io.Text(103, kLine, r.PoliticalParty);
+  io.Text(136, kLine, r.Hobbies);
+  io.Text(169, kLine, r.Military);
+  io.Text(202, kDate, r.MilitaryDate1);
+  io.Text(216, kCode, r.MilitaryDate1Code);
+  io.Text(218, kDate, r.MilitaryDate2);
+  io.Text(232, kCode, r.MilitaryDate2Code);
+  for (size_t k = 0; k < 4; ++k) io.Text(234 + 33 * k, kLine, r.Membership[k]);
+  for (size_t k = 0; k < 4; ++k) {
+    auto& a = r.Achievement[k];
+    const size_t at = 366 + 49 * k;
+    io.Text(at, kDate, a.AchievementDate);
+    io.Text(at + 14, kCode, a.AchievementDateCode);
+    io.Text(at + 16, kLine, a.AchievementText);
+  }
+}
+
+template <class R, class Io>
+void NotesFields(R& r, Io& io) {
+  Head(r, io);
+  for (size_t k = 0; k < 4; ++k) io.Text(4 + 77 * k, 76, r.NoteLine[k]);
+}
+
+#define KS_SUPPLEMENTARY_CODEC(Record, Fields)                                   \
+  std::array<uint8_t, Record::kSize> Pack(const Record& r) {                     \
+    return PackWithDiskBytes(r, [](auto& rec, auto& io) { Fields(rec, io); });   \
+  }                                                                              \
+  void Unpack(std::span<const uint8_t> bytes, Record& r) {                       \
+    UnpackWithDiskBytes(bytes, r, [](auto& rec, auto& io) { Fields(rec, io); }); \
+  }
+
+struct KindInfo {
+  std::string_view name;
+  size_t size;
+};
+constexpr std::array<KindInfo, kSupplementaryKindCount> kKinds = {{
+    {"EVENT1.DAT", EventRecord::kSize},
+    {"EVENT2.DAT", EventRecord::kSize},
+    {"CENS.DAT", CensusRecord::kSize},
+    {"ADDR.DAT", AddressRecord::kSize},
+    {"NAMECH.DAT", NameChangeRecord::kSize},
+    {"IMMI.DAT", ImmigrationRecord::kSize},
+    {"LIST.DAT", PassengerListRecord::kSize},
+    {"SSN.DAT", SsnRecord::kSize},
+    {"SOURCE.DAT", SourceRecord::kSize},
+    {"MISC.DAT", MiscRecord::kSize},
+    {"NOTES.DAT", NotesRecord::kSize},
+}};
+
+size_t KindIndex(SupplementaryKind kind) {
+  return static_cast<size_t>(kind);
+}
+
+}  // namespace
+
+KS_SUPPLEMENTARY_CODEC(EventRecord, EventFields)
+KS_SUPPLEMENTARY_CODEC(CensusRecord, CensusFields)
+KS_SUPPLEMENTARY_CODEC(AddressRecord, AddressFields)
+KS_SUPPLEMENTARY_CODEC(NameChangeRecord, NameChangeFields)
+KS_SUPPLEMENTARY_CODEC(ImmigrationRecord, ImmigrationFields)
+KS_SUPPLEMENTARY_CODEC(PassengerListRecord, PassengerListFields)
+KS_SUPPLEMENTARY_CODEC(SsnRecord, SsnFields)
+KS_SUPPLEMENTARY_CODEC(SourceRecord, SourceFields)
+KS_SUPPLEMENTARY_CODEC(MiscRecord, MiscFields)
+KS_SUPPLEMENTARY_CODEC(NotesRecord, NotesFields)
+
+#undef KS_SUPPLEMENTARY_CODEC
+
+size_t RecordSizeOf(SupplementaryKind kind) {
+  return kKinds[KindIndex(kind)].size;
+}
+std::string_view FileNameOf(SupplementaryKind kind) {
+  return kKinds[KindIndex(kind)].name;
+}
+
+uint16_t OwnerOf(std::span<const uint8_t> recordBytes) {
+  return SpanReader(recordBytes).Word(2);
+}
+
+// ---- The literal scan ----
+
+std::optional<uint16_t> FindSupplementaryNumber(SupplementaryKind kind, uint16_t person) {
+  const StoreFile file = FileOf(kind);
+  StoreFileGuard guard(file);
+  std::vector<uint8_t> bytes(RecordSizeOf(kind));
+  const int32_t count = Count(file);
+  for (int32_t n = 1; n <= count; ++n) {
+    ReadRecord(file, static_cast<uint16_t>(n), bytes);
+    if (OwnerOf(bytes) == person) return static_cast<uint16_t>(n);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool ReadFound(SupplementaryKind kind, std::optional<uint16_t> number,
+               std::vector<uint8_t>& record) {
+  if (!number) return false;
+  StoreFileGuard guard(FileOf(kind));
+  record.assign(RecordSizeOf(kind), 0);
+  ReadRecord(FileOf(kind), *number, record);
+  return true;
+}
+
+}  // namespace
+
+bool FindSupplementary(SupplementaryKind kind, uint16_t person, std::vector<uint8_t>& record) {
+  return ReadFound(kind, FindSupplementaryNumber(kind, person), record);
+}
+
+// ---- The owner index ----
+
+std::span<const uint16_t> OwnerIndex::RecordsOf(uint16_t owner) const {
+  if (starts.size() < static_cast<size_t>(owner) + 2) return {};
+  return std::span<const uint16_t>(records).subspan(starts[owner],
+                                                    starts[owner + 1] - starts[owner]);
+}
+
+OwnerIndex BuildOwnerIndex(SupplementaryKind kind) {
+  const StoreFile file = FileOf(kind);
+  StoreFileGuard guard(file);
+  const size_t size = RecordSizeOf(kind);
+  OwnerIndex index;
+  index.count = Count(file);
+
+  // One pass over the file, a block of records at a time.
+  std::vector<uint16_t> owners;
+  owners.reserve(static_cast<size_t>(std::max(index.count, 0)));
+  constexpr size_t kBlockRecords = 2048;
+  std::vector<uint8_t> block(kBlockRecords * size);
+  for (int32_t first = 1; first <= index.count;) {
+    const size_t wanted =
+        std::min<size_t>(kBlockRecords, static_cast<size_t>(index.count - first + 1));
+    const size_t got = ReadRecords(file, static_cast<uint32_t>(first),
+                                   std::span<uint8_t>(block).first(wanted * size));
+    for (size_t i = 0; i < got; ++i)
+      owners.push_back(OwnerOf(std::span<const uint8_t>(block).subspan(i * size, size)));
+    if (got < wanted) break;  // the file ended early: the scan stops there too
+    first += static_cast<int32_t>(got);
+  }
+
+  // Counting sort by owner keeps file order within each owner.
+  constexpr size_t kOwners = 65536;
+  index.starts.assign(kOwners + 1, 0);
+  for (uint16_t owner : owners) ++index.starts[static_cast<size_t>(owner) + 1];
+  for (size_t o = 0; o < kOwners; ++o) index.starts[o + 1] += index.starts[o];
+  index.records.resize(owners.size());
+  std::vector<uint32_t> next(index.starts.begin(), index.starts.end() - 1);
+  for (size_t i = 0; i < owners.size(); ++i)
+    index.records[next[owners[i]]++] = static_cast<uint16_t>(i + 1);
+  return index;
+}
+
+const OwnerIndex& OwnerIndexOf(SupplementaryKind kind) {
+  auto& slot = Store().ownerIndexes[KindIndex(kind)];
+  if (!slot || slot->count != Count(FileOf(kind))) slot = BuildOwnerIndex(kind);
+  return *slot;
+}
+
+std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person) {
+  const auto records = OwnerIndexOf(kind).RecordsOf(person);
+  if (records.empty()) return std::nullopt;
+  return records.front();
+}
+
+bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
+                              std::vector<uint8_t>& record) {
+  return ReadFound(kind, FindSupplementaryNumberIndexed(kind, person), record);
+}
+
+void ForgetOwnerIndexes() {
+  for (auto& slot : Store().ownerIndexes) slot.reset();
+}
+
+// ---- Note files ----
+
+namespace {
+char NoteLetter(NoteKind kind) {
+  return kind == NoteKind::Person ? 'P' : 'F';
+}
+}  // namespace
+
+std::string NoteDirectoryPath(NoteKind kind, uint32_t n, std::string_view notesPath,
+                              bool notesInOneDirectory) {
+  std::string path(notesPath);
+  if (!notesInOneDirectory) {
+    path += NoteLetter(kind);
+    path += std::to_string(n / 100);
+    path += '\\';
+  }
+  return path;
+}
+
+std::string NoteFilePath(NoteKind kind, uint32_t n, std::string_view notesPath,
+                         bool notesInOneDirectory) {
+  std::string path = NoteDirectoryPath(kind, n, notesPath, notesInOneDirectory);
+  path += NoteLetter(kind);
+  path += std::to_string(n);
+  path += ".NOT";
+  return path;
+}
+
+std::string NoteFilePath(NoteKind kind, uint32_t n) {
+  const StoreSettings& s = Store().settings;
+  return NoteFilePath(kind, n, kind == NoteKind::Person ? s.PersonNotesPath : s.FamilyNotesPath,
+                      s.NotesInOneDirectory);
+}
+
+}  // namespace store

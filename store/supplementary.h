@@ -1,0 +1,337 @@
+// The eleven supplementary record files (one record per person at most) and
+// the external note files P<n>.NOT and F<n>.NOT.
+//
+// Every record is stored in its memory form: words little-endian, a text of
+// at most n characters as one length byte and n character bytes. Each record
+// starts with
+//
+// OFFSET  SIZE  DESCRIPTION
+//      0     2  RecordNumber   the record's own number
+//      2     2  OwnerRecord    number of the person it belongs to
+//
+// The layouts after these two words are given beside each record below. Bytes
+// of a text slot after its text are not interpreted: every record keeps the
+// bytes it was read from in `diskBytes` and Pack writes its fields over them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+enum class SupplementaryKind : uint8_t {
+  Event1,
+  Event2,
+  Census,
+  Address,
+  NameChange,
+  Immigration,
+  PassengerList,
+  Ssn,
+  Source,
+  Misc,
+  Notes,
+};
+constexpr int kSupplementaryKindCount = 11;
+
+// PersonFlags member of a kind: Event1 is 1, ..., Notes is 11.
+constexpr int FlagBitOf(SupplementaryKind kind) {
+  return static_cast<int>(kind) + 1;
+}
+// Record size of a kind's file (185, 185, 508, 156, 140, 117, 168, 113, 81, 562, 312).
+size_t RecordSizeOf(SupplementaryKind kind);
+// File name in the data path: "EVENT1.DAT", ..., "NOTES.DAT".
+std::string_view FileNameOf(SupplementaryKind kind);
+
+// EVENT1.DAT and EVENT2.DAT, 185 bytes.
+//      4    14  EventDate         text 13
+//     18     2  EventDateCode     text 1
+//     20   4x33 EventPlace[1..4]  text 32 at 20, 53, 86, 119
+//    152    33  EventNote         text 32
+struct EventRecord {
+  static constexpr size_t kSize = 185;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string EventDate;
+  std::string EventDateCode;
+  std::array<std::string, 4> EventPlace;
+  std::string EventNote;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// CENS.DAT, 508 bytes: nine entries, entry k at 4 + 56*(k-1):
+//     +0     5  CensusYear[k]     text 4; empty = entry not used
+//     +5    51  CensusPlace[k]    text 50
+struct CensusRecord {
+  static constexpr size_t kSize = 508;
+  static constexpr int kEntries = 9;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::array<std::string, kEntries> CensusYear;
+  std::array<std::string, kEntries> CensusPlace;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// ADDR.DAT, 156 bytes.
+//      4   3x33 AddressLine[1..3] text 32 at 4, 37, 70
+//    103    18  Phone             text 17
+//    121     1  InAddressList     byte, nonzero = in the address list
+//    122     1  FamilyAddress     byte, nonzero = a family address
+//    123    33  MailTo            text 32
+struct AddressRecord {
+  static constexpr size_t kSize = 156;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::array<std::string, 3> AddressLine;
+  std::string Phone;
+  uint8_t InAddressList = 0;
+  uint8_t FamilyAddress = 0;
+  std::string MailTo;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// NAMECH.DAT, 140 bytes.
+//      4    14  ChangeDate        text 13
+//     18     2  ChangeDateCode    text 1
+//     20    19  NewSurname        text 18
+//     39    19  NewFirstName      text 18
+//     58    19  NewMiddle1        text 18
+//     77    19  NewMiddle2        text 18
+//     96     6  NewSuffix         text 5
+//    102     5  NewNameOrder      text 4
+//    107    33  ChangeNote        text 32
+struct NameChangeRecord {
+  static constexpr size_t kSize = 140;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string ChangeDate;
+  std::string ChangeDateCode;
+  std::string NewSurname;
+  std::string NewFirstName;
+  std::string NewMiddle1;
+  std::string NewMiddle2;
+  std::string NewSuffix;
+  std::string NewNameOrder;
+  std::string ChangeNote;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// IMMI.DAT, 117 bytes.
+//      4    14  ImmigrationDate          text 13
+//     18     2  ImmigrationDateCode      text 1
+//     20    27  EmigratedFrom            text 26
+//     47    14  NaturalizationDate       text 13
+//     61     2  NaturalizationDateCode   text 1
+//     63    27  ImmigratedTo             text 26
+//     90    27  ImmigrationNote          text 26
+struct ImmigrationRecord {
+  static constexpr size_t kSize = 117;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string ImmigrationDate;
+  std::string ImmigrationDateCode;
+  std::string EmigratedFrom;
+  std::string NaturalizationDate;
+  std::string NaturalizationDateCode;
+  std::string ImmigratedTo;
+  std::string ImmigrationNote;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// LIST.DAT, 168 bytes.
+//      4    33  ShipName          text 32
+//     37    33  EmbarkPort        text 32
+//     70    14  EmbarkDate        text 13
+//     84     2  EmbarkDateCode    text 1
+//     86    33  ArrivalPort       text 32
+//    119    14  ArrivalDate       text 13
+//    133     2  ArrivalDateCode   text 1
+//    135    33  ListNote          text 32
+struct PassengerListRecord {
+  static constexpr size_t kSize = 168;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string ShipName;
+  std::string EmbarkPort;
+  std::string EmbarkDate;
+  std::string EmbarkDateCode;
+  std::string ArrivalPort;
+  std::string ArrivalDate;
+  std::string ArrivalDateCode;
+  std::string ListNote;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// SSN.DAT, 113 bytes.
+//      4    10  SsNumber          text 9
+//     14    33  SsIssued          text 32
+//     47    33  SsResided         text 32
+//     80    33  SsNote            text 32
+struct SsnRecord {
+  static constexpr size_t kSize = 113;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string SsNumber;
+  std::string SsIssued;
+  std::string SsResided;
+  std::string SsNote;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// SOURCE.DAT, 81 bytes.
+//      4    77  SourceText        text 76
+struct SourceRecord {
+  static constexpr size_t kSize = 81;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string SourceText;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// MISC.DAT, 562 bytes.
+//      4    33  Occupation        text 32
+//     37    33  Education         text 32
+//     70    33  Religion          text 32
+//    103    33  PoliticalParty    text 32
+//    136    33  Hobbies           text 32
+//    169    33  Military          text 32
+//    202    14  MilitaryDate1     text 13
+//    216     2  MilitaryDate1Code text 1
+//    218    14  MilitaryDate2     text 13
+//    232     2  MilitaryDate2Code text 1
+//    234   4x33 Membership[1..4]  text 32 at 234 + 33*(k-1)
+//    366   4x49 Achievement[1..4] entry k at 366 + 49*(k-1):
+//                 +0  14  AchievementDate      text 13
+//                 +14  2  AchievementDateCode  text 1
+//                 +16 33  AchievementText      text 32
+struct Achievement {
+  std::string AchievementDate;
+  std::string AchievementDateCode;
+  std::string AchievementText;
+};
+struct MiscRecord {
+  static constexpr size_t kSize = 562;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::string Occupation;
+  std::string Education;
+  std::string Religion;
+  std::string PoliticalParty;
+  std::string Hobbies;
+  std::string Military;
+  std::string MilitaryDate1;
+  std::string MilitaryDate1Code;
+  std::string MilitaryDate2;
+  std::string MilitaryDate2Code;
+  std::array<std::string, 4> Membership;
+  std::array<store::Achievement, 4> Achievement;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// NOTES.DAT, 312 bytes.
+//      4   4x77 NoteLine[1..4]    text 76 at 4 + 77*(k-1)
+struct NotesRecord {
+  static constexpr size_t kSize = 312;
+  uint16_t RecordNumber = 0;
+  uint16_t OwnerRecord = 0;
+  std::array<std::string, 4> NoteLine;
+  std::array<uint8_t, kSize> diskBytes{};
+};
+
+// Codecs. Unpack keeps the bytes in diskBytes; a short span reads as if
+// zero-filled. Pack writes every field over diskBytes (texts cut to their
+// maximum length).
+std::array<uint8_t, EventRecord::kSize> Pack(const EventRecord& r);
+std::array<uint8_t, CensusRecord::kSize> Pack(const CensusRecord& r);
+std::array<uint8_t, AddressRecord::kSize> Pack(const AddressRecord& r);
+std::array<uint8_t, NameChangeRecord::kSize> Pack(const NameChangeRecord& r);
+std::array<uint8_t, ImmigrationRecord::kSize> Pack(const ImmigrationRecord& r);
+std::array<uint8_t, PassengerListRecord::kSize> Pack(const PassengerListRecord& r);
+std::array<uint8_t, SsnRecord::kSize> Pack(const SsnRecord& r);
+std::array<uint8_t, SourceRecord::kSize> Pack(const SourceRecord& r);
+std::array<uint8_t, MiscRecord::kSize> Pack(const MiscRecord& r);
+std::array<uint8_t, NotesRecord::kSize> Pack(const NotesRecord& r);
+void Unpack(std::span<const uint8_t> bytes, EventRecord& r);
+void Unpack(std::span<const uint8_t> bytes, CensusRecord& r);
+void Unpack(std::span<const uint8_t> bytes, AddressRecord& r);
+void Unpack(std::span<const uint8_t> bytes, NameChangeRecord& r);
+void Unpack(std::span<const uint8_t> bytes, ImmigrationRecord& r);
+void Unpack(std::span<const uint8_t> bytes, PassengerListRecord& r);
+void Unpack(std::span<const uint8_t> bytes, SsnRecord& r);
+void Unpack(std::span<const uint8_t> bytes, SourceRecord& r);
+void Unpack(std::span<const uint8_t> bytes, MiscRecord& r);
+void Unpack(std::span<const uint8_t> bytes, NotesRecord& r);
+
+// The owner word of any supplementary record's bytes.
+uint16_t OwnerOf(std::span<const uint8_t> recordBytes);
+
+// ---- Finding a person's record ----
+
+// The literal lookup: opens the kind's file when it is not open (and closes it
+// again), reads records 1, 2, ... up to the file's count and returns the
+// number of the first record whose OwnerRecord is `person`; nullopt when the
+// end of the file is reached without a match.
+std::optional<uint16_t> FindSupplementaryNumber(SupplementaryKind kind, uint16_t person);
+// The same lookup, returning the record's bytes in `record` (resized to the
+// kind's record size); false when none was found.
+bool FindSupplementary(SupplementaryKind kind, uint16_t person, std::vector<uint8_t>& record);
+// Typed form: fills `record` (one of the record structs above).
+template <class Record>
+bool FindSupplementary(SupplementaryKind kind, uint16_t person, Record& record) {
+  std::vector<uint8_t> bytes;
+  if (!FindSupplementary(kind, person, bytes)) return false;
+  Unpack(bytes, record);
+  return true;
+}
+
+// Owner index of one file: for each owner, its record numbers in file order.
+// Built in one pass over the file; gives exactly the records the literal scan
+// finds (the first of each list is the scan's answer).
+struct OwnerIndex {
+  int32_t count = 0;             // the file's count when built
+  std::vector<uint32_t> starts;  // owner o's records are records[starts[o] .. starts[o+1])
+  std::vector<uint16_t> records;
+  std::span<const uint16_t> RecordsOf(uint16_t owner) const;
+};
+// Builds the owner index of a kind's file as it is now.
+OwnerIndex BuildOwnerIndex(SupplementaryKind kind);
+// The index of a kind, built on first use and kept for the run. It is rebuilt
+// when the kind's count has changed or a record of the kind was written since.
+const OwnerIndex& OwnerIndexOf(SupplementaryKind kind);
+// FindSupplementary through the owner index (same results, no repeated scan).
+std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person);
+bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
+                              std::vector<uint8_t>& record);
+template <class Record>
+bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person, Record& record) {
+  std::vector<uint8_t> bytes;
+  if (!FindSupplementaryIndexed(kind, person, bytes)) return false;
+  Unpack(bytes, record);
+  return true;
+}
+// Drops every owner index (after CloseDatabase and when a database changes).
+void ForgetOwnerIndexes();
+
+// ---- External note files ----
+
+enum class NoteKind : uint8_t { Person, Family };
+
+// The DOS path of the note file of person or family n:
+// notesPath + ["P" + n div 100 + "\"] + "P" + n + ".NOT" (F for families); the
+// subdirectory level is used when notesInOneDirectory is false.
+std::string NoteFilePath(NoteKind kind, uint32_t n, std::string_view notesPath,
+                         bool notesInOneDirectory);
+// The same with the paths of the open database (Store().settings).
+std::string NoteFilePath(NoteKind kind, uint32_t n);
+// The directory the note file lies in (the notes path, or its "P<n div 100>"
+// subdirectory), ending in "" unless the notes path is empty.
+std::string NoteDirectoryPath(NoteKind kind, uint32_t n, std::string_view notesPath,
+                              bool notesInOneDirectory);
+
+}  // namespace store

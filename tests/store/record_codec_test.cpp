@@ -1,0 +1,224 @@
+// Codec behaviour beyond the layout: zero-filled person texts, texts that fill
+// their field, cut and truncated records, and the bytes a record carries
+// through unchanged when it is read and written back.
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "store/family_record.h"
+#include "store/index_files.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace store;
+
+TEST(PersonCodec, FiveLetterSurnameIsFollowedByThirteenZeroBytes) {
+  PersonRecord p;
+  p.Surname = "Smith";
+  p.FirstName = "Ann";
+  const PersonBytes bytes = Pack(p);
+  EXPECT_EQ(std::string(bytes.begin() + 18, bytes.begin() + 23), "Smith");
+  for (size_t i = 23; i < 36; ++i) EXPECT_EQ(bytes[i], 0) << i;
+  EXPECT_EQ(bytes[36], 'A');
+}
+
+TEST(PersonCodec, TextFillingItsFieldReadsBackWhole) {
+  PersonRecord p;
+  p.IdNumber = "123456789012345";  // 15 characters: no terminating zero on disk
+  p.Surname = "Abcdefghijklmnopqr";
+  const PersonBytes bytes = Pack(p);
+  EXPECT_EQ(bytes[17], '5');
+  EXPECT_EQ(bytes[18], 'A');
+  const PersonRecord back = UnpackPerson(bytes);
+  EXPECT_EQ(back.IdNumber, "123456789012345");
+  EXPECT_EQ(back.Surname, "Abcdefghijklmnopqr");
+}
+
+TEST(PersonCodec, LongerTextsAreCutToTheirField) {
+  PersonRecord p;
+  p.Suffix = "Ph.D.xyz";
+  p.Spouses[0].SpouseMarriageDate = "12Jan19001901";
+  const PersonRecord back = UnpackPerson(Pack(p));
+  EXPECT_EQ(back.Suffix, "Ph.D.");
+  EXPECT_EQ(back.Spouses[0].SpouseMarriageDate, "12Jan1900");
+  EXPECT_EQ(back.BirthDate, "");
+}
+
+TEST(PersonCodec, ReservedBytesAreWrittenAsZero) {
+  PersonRecord p;
+  p.Surname = "Jones";
+  PersonBytes disk = Pack(p);
+  for (size_t i = 659; i <= 694; ++i) disk[i] = 0xEE;
+  disk[695] = 1;
+  const PersonBytes again = Pack(UnpackPerson(disk));
+  for (size_t i = 659; i <= 694; ++i) EXPECT_EQ(again[i], 0) << i;
+  EXPECT_EQ(again[695], 1);
+}
+
+TEST(PersonCodec, ATruncatedRecordReadsAsZeroFilled) {
+  PersonRecord p;
+  p.RecordNumber = 9;
+  p.Surname = "Smithson";
+  p.FatherRecord = 4;
+  const PersonBytes full = Pack(p);
+  const PersonRecord cut = UnpackPerson(std::span<const uint8_t>(full).first(21));
+  EXPECT_EQ(cut.RecordNumber, 9);
+  EXPECT_EQ(cut.Surname, "Smi");
+  EXPECT_EQ(cut.FatherRecord, 0);
+  EXPECT_EQ(UnpackPerson(std::span<const uint8_t>()), PersonRecord{});
+}
+
+TEST(PersonCodec, PackTextTouchesOnlyTheTextsBytes) {
+  std::array<uint8_t, 6> field = {9, 9, 9, 9, 9, 9};
+  PackText("abc", field);
+  EXPECT_EQ(field, (std::array<uint8_t, 6>{'a', 'b', 'c', 9, 9, 9}));
+  PackText("abcdefgh", field);
+  EXPECT_EQ(field, (std::array<uint8_t, 6>{'a', 'b', 'c', 'd', 'e', 'f'}));
+  const std::array<uint8_t, 4> zeroed = {'x', 0, 'y', 'z'};
+  EXPECT_EQ(UnpackText(zeroed, 4), "x");
+  EXPECT_EQ(UnpackText(std::array<uint8_t, 3>{'a', 'b', 'c'}, 3), "abc");
+}
+
+TEST(PersonCodec, EmptyNameOrderReadsAs1234) {
+  PersonRecord p;
+  EXPECT_EQ(EffectiveNameOrder(p), "1234");
+  p.NameOrder = "4123";
+  EXPECT_EQ(EffectiveNameOrder(p), "4123");
+}
+
+// Re-packs what was unpacked, for each record kind stored in its memory form.
+struct CarryCase {
+  const char* kind;
+  size_t size;
+  std::function<Bytes(const Bytes&)> roundTrip;
+};
+
+template <class Rec>
+CarryCase Carry(const char* kind) {
+  return {kind, Rec::kSize, [](const Bytes& b) {
+            Rec r;
+            Unpack(b, r);
+            const auto packed = Pack(r);
+            return Bytes(packed.begin(), packed.end());
+          }};
+}
+
+TEST(MemoryFormCodecs, UninterpretedBytesAreCarriedThrough) {
+  const std::vector<CarryCase> cases = {Carry<FamilyRecord>("family"),
+                                        Carry<EventRecord>("event"),
+                                        Carry<CensusRecord>("census"),
+                                        Carry<AddressRecord>("address"),
+                                        Carry<NameChangeRecord>("name change"),
+                                        Carry<ImmigrationRecord>("immigration"),
+                                        Carry<PassengerListRecord>("list"),
+                                        Carry<SsnRecord>("ssn"),
+                                        Carry<SourceRecord>("source"),
+                                        Carry<MiscRecord>("misc"),
+                                        Carry<NotesRecord>("notes"),
+                                        Carry<IndexTextEntry>("text entry"),
+                                        Carry<IndexDateEntry>("date entry"),
+                                        Carry<IndexIdEntry>("id entry"),
+                                        Carry<IndexFamilyEntry>("family entry"),
+                                        Carry<IndexNumberEntry>("number entry")};
+  std::mt19937 random(1234);
+  for (const CarryCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (int trial = 0; trial < 20; ++trial) {
+      // Bytes of 0 and 1 only: every length byte is valid for every slot, so
+      // the whole record, slot tails included, must come back unchanged.
+      Bytes bytes(c.size);
+      for (auto& b : bytes) b = static_cast<uint8_t>(random() & 1);
+      ASSERT_EQ(c.roundTrip(bytes), bytes);
+    }
+  }
+}
+
+Bytes FamilyWithTail() {
+  FamilyRecord f;
+  f.RecordNumber = 3;
+  f.MarriageDate = "12Jan1900";
+  FamilyBytes disk = Pack(f);
+  disk[6 + 1 + 9] = 'Q';  // a leftover character after the date, inside its slot
+  disk[6 + 1 + 12] = 'R';
+  return Bytes(disk.begin(), disk.end());
+}
+
+TEST(FamilyCodec, SlotTailsSurviveAnEditOfOtherFields) {
+  const Bytes disk = FamilyWithTail();
+  FamilyRecord f = UnpackFamily(disk);
+  EXPECT_EQ(f.MarriageDate, "12Jan1900");
+  f.HusbandRecord = 0x0102;
+  const FamilyBytes written = Pack(f);
+  Bytes expected = disk;
+  expected[2] = 0x02;
+  expected[3] = 0x01;
+  EXPECT_EQ(Bytes(written.begin(), written.end()), expected);
+}
+
+TEST(FamilyCodec, AShorterTextKeepsTheRestOfItsSlot) {
+  FamilyRecord f = UnpackFamily(FamilyWithTail());
+  f.MarriageDate = "Y";
+  const FamilyBytes written = Pack(f);
+  EXPECT_EQ(written[6], 1);
+  EXPECT_EQ(written[7], 'Y');
+  EXPECT_EQ(written[8], '2');  // the rest of the slot is left as it was read
+  EXPECT_EQ(written[16], 'Q');
+  EXPECT_EQ(UnpackFamily(written).MarriageDate, "Y");
+}
+
+TEST(FamilyCodec, ALengthByteBeyondItsSlotReadsOnlyTheSlot) {
+  Bytes disk(kFamilyRecordSize, 0);
+  disk[6] = 200;  // MarriageDate claims 200 characters in a 13-character slot
+  for (size_t i = 7; i < 20; ++i) disk[i] = 'd';
+  disk[20] = 1;
+  disk[21] = 'A';  // MarriageDateCode
+  const FamilyRecord f = UnpackFamily(disk);
+  EXPECT_EQ(f.MarriageDate, std::string(13, 'd'));
+  EXPECT_EQ(f.MarriageDateCode, "A");
+}
+
+TEST(FamilyCodec, ATruncatedRecordReadsAsZeroFilled) {
+  FamilyRecord f;
+  f.RecordNumber = 5;
+  f.WifeRecord = 7;
+  f.Children[0] = 11;
+  f.Deleted = 1;
+  const FamilyBytes disk = Pack(f);
+  const FamilyRecord cut = UnpackFamily(std::span<const uint8_t>(disk).first(160));
+  EXPECT_EQ(cut.RecordNumber, 5);
+  EXPECT_EQ(cut.WifeRecord, 7);
+  EXPECT_EQ(cut.Children[0], 11);
+  EXPECT_EQ(cut.Deleted, 0);
+  EXPECT_EQ(cut.diskBytes[200], 0);
+}
+
+TEST(SupplementaryCodec, CensusListsOnlyTheEntriesWithAYear) {
+  CensusRecord r;
+  r.CensusYear[1] = "1880";
+  r.CensusPlace[1] = "Ohio";
+  r.CensusYear[4] = "1910";
+  r.CensusPlace[4] = "Iowa";
+  CensusRecord back;
+  Unpack(Pack(r), back);
+  std::vector<std::string> listed;
+  for (int k = 0; k < CensusRecord::kEntries; ++k)
+    if (!back.CensusYear[static_cast<size_t>(k)].empty())
+      listed.push_back(back.CensusYear[static_cast<size_t>(k)] + " " +
+                       back.CensusPlace[static_cast<size_t>(k)]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"1880 Ohio", "1910 Iowa"}));
+}
+
+TEST(SupplementaryCodec, OwnerWordIsReadFromAnyRecord) {
+  SsnRecord r;
+  r.RecordNumber = 2;
+  r.OwnerRecord = 0xABCD;
+  EXPECT_EQ(OwnerOf(Pack(r)), 0xABCD);
+  EXPECT_EQ(OwnerOf(std::array<uint8_t, 3>{1, 2, 3}), 3);  // a cut word reads its high byte as 0
+}
+
+}  // namespace
