@@ -16,6 +16,7 @@ enum class OpenMode {
   Read,       // existing file, read only
   ReadWrite,  // existing file, read and write
   Create,     // create or truncate, read and write
+  Append,     // create when missing, keep what it holds, read and write
 };
 
 class DosFile {
@@ -78,7 +79,7 @@ class TextWriter {
  public:
   TextWriter() = default;
   TextWriter(TextWriter&&) noexcept = default;
-  TextWriter& operator=(TextWriter&&) noexcept = default;
+  TextWriter& operator=(TextWriter&& other) noexcept;  // flushes and closes its own file first
   ~TextWriter();  // flushes without throwing; call Close to see failures
   static TextWriter Create(std::string_view dosPath);  // create or truncate; throws DosError
   static TextWriter Append(std::string_view dosPath);  // create or append; throws DosError

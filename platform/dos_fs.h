@@ -22,13 +22,16 @@ namespace platform {
 void ResetDosFileSystem();
 
 // The host path for a DOS path. Components that exist are matched
-// case-insensitively; the rest keep the spelling given.
+// case-insensitively (or by the 8.3 form of a long name); the rest keep the
+// spelling given. Empty for a drive that is not mapped.
 std::string HostPath(std::string_view dosPath);
 
 char CurrentDrive();  // 'C', ...
-// The current directory of a drive as DOS shows it: "C:\" or "C:\KS\DATA".
+// The current directory of a drive as DOS shows it: "C:\" or "C:\KS\DATA"
+// (names in their upper-cased 8.3 form); empty for a drive that is not mapped.
 std::string CurrentDirectory(char drive);
-// Changes the current drive and directory; returns 0 or a DOS error number.
+// Changes the current drive and directory; returns 0 or a DOS error number
+// (3 path not found, 15 invalid drive). "D:" alone changes only the drive.
 int ChangeDirectory(std::string_view dosPath);
 
 bool FileExists(std::string_view dosPath);       // an existing regular file
@@ -70,11 +73,21 @@ struct DirEntry {
 
 // Directory search: a DOS pattern ("C:\KS\*.GED", "P*.NOT", "?") and an
 // attribute mask as the DOS FindFirst takes it (plain files are always
-// listed; directories only when the mask has bit 16). "." and ".." are listed
-// for a directory below the drive root, as DOS does.
+// listed; directories only when the mask has bit 16, host names starting with
+// a dot, which DOS shows as hidden, only with bit 2). "." and ".." come first
+// for a directory below the drive root, as DOS does; the rest are sorted by
+// host name. A directory that cannot be searched gives an empty list.
 std::vector<DirEntry> FindFiles(std::string_view dosPattern, uint8_t attributeMask);
 
 // Whether an 8.3 name matches a DOS pattern ("*" and "?" as DOS applies them).
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+// Opens the host file of a DOS path with open(2) flags (the file classes of
+// dos_file.h build on it). An existing name is found in any letter case or by
+// the 8.3 form FindFiles shows for a long name; with O_CREAT a missing file
+// is created as spelled (never through an 8.3 form, so that a long-named file
+// is not overwritten by accident). Returns the descriptor and sets hostPath,
+// or returns -1 and sets dosError.
+int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath, int& dosError);
 
 }  // namespace platform

@@ -5,19 +5,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/key_codes.h"
 
 namespace tui {
 
 struct KeyboardState {
-  bool typedHighCharacter = false;  // the last key was a typed character of code >= 128
-  std::function<void()> idleHook;             // called while GetKey waits
-  std::function<void(uint8_t&)> keyHook;      // may change the final code
+  bool typedHighCharacter = false;        // the last key was a typed character of code >= 128
+  std::function<void()> idleHook;         // called while GetKey waits
+  std::function<void(uint8_t&)> keyHook;  // may change the final code
 };
 KeyboardState& Keyboard();
+// Start-up: no hooks, no typed character.
+void ResetKeyboard();
+
+// The code of an extended key (keyboard scan code): scan + 128 for the scan
+// codes the programs know, scan + 6 for 128-140; nullopt for a key that is
+// discarded.
+std::optional<uint8_t> ExtendedKeyCode(int scanCode);
+// Whether a code delivered for an extended key is one GetKey passes on.
+bool IsExtendedKeyCode(uint8_t code);
 
 // Waits for a key (presenting the screen first) and returns its code.
 uint8_t GetKey();
@@ -60,7 +71,8 @@ void ResetLineEditor();
 
 void EditField(int column, int row, int width, int fg, int bg, int kind, std::string& text);
 void PromptLabel(int& column, int& row, int frameStyle, std::string_view label, int width);
-void AskText(std::string& text, int column, int row, int frameStyle, std::string_view label, int width);
+void AskText(std::string& text, int column, int row, int frameStyle, std::string_view label,
+             int width);
 void AskYesNo(bool& answer, int column, int row, int frameStyle, std::string_view label);
 void AskNumber(int& value, int minimum, int maximum, int column, int row, int frameStyle,
                std::string_view label, int width);

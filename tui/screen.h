@@ -15,10 +15,12 @@ namespace tui {
 using platform::Cell;
 
 // Palette entries.
+// clang-format off
 enum Colour : uint8_t {
   Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
   DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White
 };
+// clang-format on
 
 struct ScreenState {
   bool monoBuffer = false;  // the monochrome adapter (or terminal) is in use

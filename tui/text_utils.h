@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,12 @@ int WordCount(std::string_view s);
 int WordStart(std::string_view s, int from, int n);
 std::string Words(std::string_view s, int first, int count);
 std::string IntToText(long n, int width = 0);
+// 0 when s is empty, not a whole number (leading blanks and one sign allowed)
+// or outside the type's range.
 int16_t TextToInt(std::string_view s);
 int32_t TextToLong(std::string_view s);
+// The same conversions, telling an invalid text apart from "0".
+std::optional<int16_t> TryTextToInt(std::string_view s);
+std::optional<int32_t> TryTextToLong(std::string_view s);
 
 }  // namespace tui

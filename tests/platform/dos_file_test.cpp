@@ -1,0 +1,296 @@
+#include "platform/dos_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "tests/platform/dos_test_dir.h"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+class DosFileTest : public platform_test::DosTestDir {};
+
+// The DOS error number that `run` throws, or 0 when it throws none.
+int ThrownNumber(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const DosError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+std::vector<std::string> ReadLines(const std::string& dosPath, size_t maxLength = 255) {
+  TextReader reader = TextReader::Open(dosPath);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line, maxLength)) lines.push_back(line);
+  EXPECT_EQ(reader.Position(), reader.Size());
+  return lines;
+}
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST_F(DosFileTest, OpenFailuresCarryDosErrorNumbers) {
+  MakeHostDir("dir");
+  MakeHostFile("file.txt", "t");
+  struct Case {
+    const char* path;
+    OpenMode mode;
+    int error;
+  };
+  const Case cases[] = {
+      {"MISSING.DAT", OpenMode::Read, 2},
+      {"MISSING.DAT", OpenMode::ReadWrite, 2},
+      {"NODIR\\X.DAT", OpenMode::Read, 3},
+      {"NODIR\\X.DAT", OpenMode::Create, 3},
+      {"NODIR\\X.DAT", OpenMode::Append, 3},
+      {"FILE.TXT\\X", OpenMode::Read, 3},
+      {"DIR", OpenMode::Read, 5},
+      {"DIR", OpenMode::ReadWrite, 5},
+      {"DIR", OpenMode::Create, 5},
+      {"C:\\", OpenMode::Read, 5},
+      {"Q:\\X.DAT", OpenMode::Read, 3},
+      {"*.GED", OpenMode::Create, 3},
+      {"OUT?.TXT", OpenMode::Append, 3},
+      {"FILE.TXT", OpenMode::Read, 0},
+  };
+  for (const Case& c : cases) {
+    int error = -1;
+    auto file = DosFile::TryOpen(c.path, c.mode, error);
+    EXPECT_EQ(file.has_value(), c.error == 0) << c.path;
+    if (c.error != 0) {
+      EXPECT_EQ(error, c.error) << c.path;
+    }
+    EXPECT_EQ(ThrownNumber([&] { DosFile::Open(c.path, c.mode); }), c.error) << c.path;
+  }
+  int error = 0;
+  EXPECT_FALSE(TextReader::TryOpen("MISSING.TXT", error).has_value());
+  EXPECT_EQ(error, 2);
+  EXPECT_EQ(ThrownNumber([] { TextWriter::Create("NODIR\\OUT.GED"); }), 3);
+}
+
+TEST_F(DosFileTest, RecordsAreReadAndWrittenByOffset) {
+  constexpr size_t kRecord = 696;
+  auto record = [](uint8_t fill) { return std::vector<uint8_t>(kRecord, fill); };
+  {
+    DosFile file = DosFile::Open("PERSON.DAT", OpenMode::Create);
+    for (uint8_t n = 0; n < 3; ++n) file.WriteAt(n * kRecord, record(n + 1));
+    EXPECT_EQ(file.Size(), 3 * kRecord);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  DosFile file = DosFile::Open("person.dat", OpenMode::ReadWrite);
+  EXPECT_EQ(file.HostName(), Host("PERSON.DAT"));
+  std::vector<uint8_t> buffer(kRecord);
+  EXPECT_EQ(file.ReadAt(kRecord, buffer), kRecord);
+  EXPECT_EQ(buffer, record(2));
+  EXPECT_EQ(file.ReadAt(2 * kRecord + 100, buffer), kRecord - 100);  // short at the end
+  EXPECT_EQ(file.ReadAt(3 * kRecord, buffer), 0u);
+  file.WriteAt(kRecord, record(9));      // in place, nothing else changes
+  file.WriteAt(5 * kRecord, record(7));  // beyond the end: the gap reads as zeros
+  EXPECT_EQ(file.Size(), 6 * kRecord);
+  EXPECT_EQ(file.ReadAt(4 * kRecord, buffer), kRecord);
+  EXPECT_EQ(buffer, record(0));
+  file.Truncate(2 * kRecord);
+  EXPECT_EQ(file.Size(), 2 * kRecord);
+  file.Close();
+
+  std::string host = ReadHostFile("PERSON.DAT");
+  ASSERT_EQ(host.size(), 2 * kRecord);
+  EXPECT_EQ(host[0], 1);
+  EXPECT_EQ(host[kRecord], 9);
+
+  DosFile appended = DosFile::Open("PERSON.DAT", OpenMode::Append);
+  EXPECT_EQ(appended.Size(), 2 * kRecord);
+  DosFile reader = DosFile::Open("PERSON.DAT", OpenMode::Read);
+  EXPECT_NE(ThrownNumber([&] { reader.WriteAt(0, record(5)); }), 0);
+  DosFile closed;
+  EXPECT_EQ(ThrownNumber([&] { closed.ReadAt(0, buffer); }), 6);
+}
+
+TEST_F(DosFileTest, FullDiskGivesWriteError101) {
+  // /dev/full fails every write with ENOSPC, as a full disk does.
+  std::filesystem::create_symlink("/dev/full", root_ / "FULL.DAT");
+  DosFile file = DosFile::Open("FULL.DAT", OpenMode::ReadWrite);
+  EXPECT_EQ(ThrownNumber([&] { file.WriteAt(0, Bytes("record")); }), 101);
+  EXPECT_EQ(ThrownNumber([] { WriteWholeFile("full.dat", "x"); }), 101);
+
+  TextWriter writer = TextWriter::Create("FULL.DAT");
+  writer.WriteLine("0 HEAD");  // buffered: the failure shows at the flush
+  EXPECT_EQ(ThrownNumber([&] { writer.Flush(); }), 101);
+  writer.WriteLine("0 TRLR");
+  EXPECT_EQ(ThrownNumber([&] { writer.Close(); }), 101);
+
+  // The same through a drive mapped onto the device directory.
+  setenv("KINSTEAD_DRIVE_F", "/dev", 1);
+  ResetDosFileSystem();
+  EXPECT_EQ(ThrownNumber([] {
+              TextWriter out = TextWriter::Append("F:\\FULL");
+              out.Write(std::string(100000, 'x'));  // more than the buffer holds
+            }),
+            101);
+  EXPECT_EQ(ThrownNumber([] {
+              TextWriter out = TextWriter::Create("F:\\FULL");
+              out.WriteLine("1 NAME");
+              out.Close();
+            }),
+            101);
+  {
+    TextWriter quiet = TextWriter::Create("F:\\FULL");
+    quiet.WriteLine("dropped");
+  }  // the destructor's failed flush does not throw
+}
+
+TEST_F(DosFileTest, TextReaderSplitsLinesAtEveryKindOfEnding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t maxLength;
+    std::vector<std::string> lines;
+  };
+  const std::string line300(300, 'a');
+  const std::vector<Case> cases = {
+      {"CR LF", "0 HEAD\r\n1 SOUR KS\r\n", 255, {"0 HEAD", "1 SOUR KS"}},
+      {"LF", "A\nB\n", 255, {"A", "B"}},
+      {"CR", "A\rB\r", 255, {"A", "B"}},
+      {"mixed", "A\r\nB\nC\rD", 255, {"A", "B", "C", "D"}},
+      {"empty lines", "A\r\n\r\nB\n\n", 255, {"A", "", "B", ""}},
+      {"LF CR is two endings", "A\n\rB", 255, {"A", "", "B"}},
+      {"no final ending", "LAST", 255, {"LAST"}},
+      {"empty file", "", 255, {}},
+      {"ending only", "\r\n", 255, {""}},
+      {"NUL and binary bytes",
+       std::string("A\0B\x1a\xff\r\n", 7),
+       255,
+       {std::string("A\0B\x1a\xff", 5)}},
+      {"300 characters", line300 + "\r\nNEXT\r\n", 255, {line300.substr(0, 255), "NEXT"}},
+      {"cut at the end of the file", line300, 255, {line300.substr(0, 255)}},
+      {"a short maximum", "ABCDEF\r\nGH\r\n", 3, {"ABC", "GH"}},
+  };
+  for (const Case& c : cases) {
+    MakeHostFile("case.txt", c.bytes);
+    EXPECT_THAT(ReadLines("CASE.TXT", c.maxLength), ElementsAreArray(c.lines)) << c.what;
+  }
+}
+
+TEST_F(DosFileTest, TextReaderCutsAMillionCharacterLine) {
+  MakeHostFile("long.txt", std::string(1000000, 'x') + "\r\nNEXT\r\nEND");
+  EXPECT_THAT(ReadLines("LONG.TXT"),
+              ElementsAreArray(std::vector<std::string>{std::string(255, 'x'), "NEXT", "END"}));
+}
+
+TEST_F(DosFileTest, TextReaderJoinsALineEndingSplitAcrossItsBuffer) {
+  constexpr size_t kBlock = 64 * 1024;
+  const std::string before(kBlock - 1, 'a');  // the CR is the last byte of the first block
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"CR | LF", before + "\r\nB\r\n", {before, "B"}},
+      {"CR | next line", before + "\rB", {before, "B"}},
+      {"CR | end of file", before + "\r", {before}},
+      {"line across the boundary", before + "bc\r\nD", {before + "bc", "D"}},
+      {"LF | LF", before + "\n\n", {before, ""}},
+  };
+  for (const Case& c : cases) {
+    MakeHostFile("block.txt", c.bytes);
+    EXPECT_THAT(ReadLines("BLOCK.TXT", 2 * kBlock), ElementsAreArray(c.lines)) << c.what;
+  }
+  MakeHostFile("block.txt", before + "\r\nB");
+  TextReader reader = TextReader::Open("BLOCK.TXT");
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line, 2 * kBlock));
+  EXPECT_EQ(reader.Position(), kBlock + 1);
+  EXPECT_FALSE(reader.AtEnd());
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "B");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(DosFileTest, TextWriterEndsLinesWithCrLfAndAppends) {
+  {
+    TextWriter writer = TextWriter::Create("OUT.GED");
+    writer.WriteLine("0 HEAD");
+    writer.Write("1 SO");
+    writer.Write("UR");
+    writer.WriteLine("");
+    EXPECT_EQ(writer.BytesWritten(), 16u);
+    writer.Close();
+  }
+  EXPECT_EQ(ReadHostFile("OUT.GED"), "0 HEAD\r\n1 SOUR\r\n");
+  {
+    TextWriter writer = TextWriter::Append("out.ged");
+    writer.WriteLine("0 TRLR");
+  }  // the destructor flushes
+  EXPECT_EQ(ReadHostFile("OUT.GED"), "0 HEAD\r\n1 SOUR\r\n0 TRLR\r\n");
+  {
+    TextWriter writer = TextWriter::Append("NEW.NOT");  // created when missing
+    writer.WriteLine("note");
+    writer.Close();
+  }
+  EXPECT_EQ(ReadHostFile("NEW.NOT"), "note\r\n");
+  {
+    TextWriter writer = TextWriter::Create("FIRST.TXT");
+    writer.WriteLine("first");
+    writer = TextWriter::Create("SECOND.TXT");  // the first is flushed and closed
+    writer.WriteLine("second");
+  }
+  EXPECT_EQ(ReadHostFile("FIRST.TXT"), "first\r\n");
+  EXPECT_EQ(ReadHostFile("SECOND.TXT"), "second\r\n");
+}
+
+TEST_F(DosFileTest, LargeTextOutputReadsBackLineByLine) {
+  std::string expected;
+  {
+    TextWriter writer = TextWriter::Create("BIG.TXT");
+    for (int n = 0; n < 100000; ++n) {
+      std::string line = "2 NOTE line " + std::to_string(n);
+      writer.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    std::string block(200000, 'z');  // one write larger than the buffer
+    writer.WriteLine(block);
+    expected += block + "\r\n";
+    EXPECT_EQ(writer.BytesWritten(), expected.size());
+    writer.Close();
+  }
+  EXPECT_EQ(ReadHostFile("BIG.TXT"), expected);
+  auto lines = ReadLines("BIG.TXT", 300000);
+  ASSERT_EQ(lines.size(), 100001u);
+  EXPECT_EQ(lines[0], "2 NOTE line 0");
+  EXPECT_EQ(lines[77777], "2 NOTE line 77777");
+  EXPECT_EQ(lines[100000].size(), 200000u);
+}
+
+TEST_F(DosFileTest, WholeFilesRoundTripEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
+  WriteWholeFile("KSGED.DAT", bytes);
+  EXPECT_EQ(ReadHostFile("KSGED.DAT"), bytes);
+  EXPECT_EQ(ReadWholeFile("ksged.dat"), bytes);
+  WriteWholeFile("KSGED.DAT", "short");
+  EXPECT_EQ(ReadWholeFile("KSGED.DAT"), "short");
+  EXPECT_EQ(ReadWholeFile("MISSING.DAT"), std::nullopt);
+  EXPECT_EQ(ThrownNumber([] { WriteWholeFile("NODIR\\X.DAT", "x"); }), 3);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,274 @@
+#include "tui/text_utils.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/dos_fs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tui::Alphabet;
+
+// Runs each test in its own empty program directory.
+class AlphabetFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "alphabet-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    for (char drive = 'A'; drive <= 'Z'; ++drive) unsetenv(DriveVariable(drive).c_str());
+    platform::ResetDosFileSystem();
+    Alphabet() = tui::AlphabetTable{};
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+    platform::ResetDosFileSystem();
+    Alphabet() = tui::AlphabetTable{};
+  }
+  static std::string DriveVariable(char drive) { return std::string("KINSTEAD_DRIVE_") + drive; }
+  void WriteAlphabet(const std::string& bytes, const char* name = "ALPHABET.DAT") {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path previous_, dir_;
+};
+
+struct AlphabetCase {
+  const char* name;
+  std::optional<std::string> file;  // nullopt: no file
+  bool loaded;
+  std::string tableName, lower, upper;
+};
+
+TEST_F(AlphabetFileTest, LoadAlphabet) {
+  const std::string thirtyFive(35, 'n');
+  const std::string lower35 = std::string(35, '\x82');
+  const std::string upper40 = std::string(40, '\x90');
+  const AlphabetCase cases[] = {
+      {"no file", std::nullopt, false, "None loaded", "", ""},
+      {"empty file", "", false, "None loaded", "", ""},
+      {"three lines", "German\r\n\x84\x94\x81\r\n\x8e\x99\x9a\r\n", true, "German", "\x84\x94\x81",
+       "\x8e\x99\x9a"},
+      {"line ends LF and CR, no final end", "Mixed\n\x84\r\x8e", true, "Mixed", "\x84", "\x8e"},
+      {"line 2 longer than line 3", "Five\r\n\x81\x82\x83\x84\x85\r\n\x9a\x90\x41\r\n", true,
+       "Five", "\x81\x82\x83", "\x9a\x90\x41"},
+      {"line 3 longer than line 2", "X\r\n\x84\r\n\x8e\x99\r\n", true, "X", "\x84", "\x8e"},
+      {"long lines cut to 30", thirtyFive + "\r\n" + lower35 + "\r\n" + upper40 + "\r\n", true,
+       std::string(30, 'n'), std::string(30, '\x82'), std::string(30, '\x90')},
+      {"binary bytes are letters like any other", std::string("B\0n\r\n\xff\x01\r\n\xfe\x02", 11),
+       true, std::string("B\0n", 3), "\xff\x01", "\xfe\x02"},
+      {"empty letter lines", "Name\r\n\r\n\r\n", false, "None loaded", "", ""},
+      {"only two lines", "Name\r\n\x84\r\n", false, "None loaded", "", ""},
+      {"only a name", "Name", false, "None loaded", "", ""},
+  };
+  for (const AlphabetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("ALPHABET.DAT");
+    if (c.file) WriteAlphabet(*c.file);
+    tui::LoadAlphabet();
+    EXPECT_EQ(Alphabet().loaded, c.loaded);
+    EXPECT_EQ(Alphabet().name, c.tableName);
+    if (c.loaded) {
+      EXPECT_EQ(Alphabet().lower, c.lower);
+      EXPECT_EQ(Alphabet().upper, c.upper);
+      EXPECT_EQ(Alphabet().pairCount, static_cast<int>(c.lower.size()));
+    }
+  }
+}
+
+TEST_F(AlphabetFileTest, TheFileNameMatchesInAnyLetterCase) {
+  WriteAlphabet("Lower\r\n\x84\r\n\x8e\r\n", "alphabet.dat");
+  tui::LoadAlphabet();
+  EXPECT_TRUE(Alphabet().loaded);
+  EXPECT_EQ(Alphabet().name, "Lower");
+}
+
+TEST_F(AlphabetFileTest, ReloadingWithoutTheFileForgetsTheOldTable) {
+  WriteAlphabet("German\r\n\x84\r\n\x8e\r\n");
+  tui::LoadAlphabet();
+  ASSERT_TRUE(Alphabet().loaded);
+  fs::remove("ALPHABET.DAT");
+  tui::LoadAlphabet();
+  EXPECT_FALSE(Alphabet().loaded);
+  EXPECT_EQ(tui::UpperText("\x84"), "\x84");
+}
+
+class TextUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Alphabet() = tui::AlphabetTable{}; }
+  void TearDown() override { Alphabet() = tui::AlphabetTable{}; }
+  static void UsePairs(std::string lower, std::string upper) {
+    Alphabet() = {"Test", lower, upper, static_cast<int>(lower.size()), true};
+  }
+};
+
+TEST_F(TextUtilsTest, CaseConversionWithoutAlphabetTouchesOnlyAsciiLetters) {
+  EXPECT_EQ(tui::UpperText("abz \x82\x84{}AZ09"), "ABZ \x82\x84{}AZ09");
+  EXPECT_EQ(tui::LowerText("ABZ \x90\x8e[]az09"), "abz \x90\x8e[]az09");
+}
+
+TEST_F(TextUtilsTest, CaseConversionAppliesThePairsInOrder) {
+  UsePairs("\x82\x84", "\x90\x8e");  // e-acute / E-acute, a-umlaut / A-umlaut
+  EXPECT_EQ(tui::UpperText("caf\x82 b\x84r"), "CAF\x90 B\x8eR");
+  EXPECT_EQ(tui::LowerText("CAF\x90 B\x8eR"), "caf\x82 b\x84r");
+
+  // A later pair sees the result of an earlier one.
+  UsePairs("\x81\x82", "\x82\x90");
+  EXPECT_EQ(tui::UpperText("\x81"), "\x90");
+  EXPECT_EQ(tui::LowerText("\x90"), "\x82");
+  EXPECT_EQ(tui::LowerText("\x82"), "\x81");
+}
+
+TEST_F(TextUtilsTest, PairsApplyOnlyAboveLowerZ) {
+  UsePairs("x\x84", "Q\x8e");  // a pair for "x" is never used
+  EXPECT_EQ(tui::UpperText("x\x84"), "X\x8e");
+  EXPECT_EQ(tui::LowerText("Q\x8e"), "q\x84");
+}
+
+TEST_F(TextUtilsTest, CapitalizeWords) {
+  EXPECT_EQ(tui::CapitalizeWords("jOHN  smith-jones"), "John  Smith-jones");
+  EXPECT_EQ(tui::CapitalizeWords(" 1st place"), " 1st Place");
+  UsePairs("\x82", "\x90");
+  EXPECT_EQ(tui::CapitalizeWords("\x90MILE"), "\x82mile");  // only a-z is capitalised
+  EXPECT_EQ(tui::CapitalizeWords(""), "");
+}
+
+TEST_F(TextUtilsTest, JustifyAndParts) {
+  EXPECT_EQ(tui::JustifyLeft("abc", 5, '.'), "abc..");
+  EXPECT_EQ(tui::JustifyLeft("abcdef", 3), "abc");
+  EXPECT_EQ(tui::JustifyLeft("abc", 0), "");
+  EXPECT_EQ(tui::JustifyRight("12", 4, '0'), "0012");
+  EXPECT_EQ(tui::JustifyRight("12345", 4, '0'), "1234");
+  EXPECT_EQ(tui::JustifyRight("", 3), "   ");
+  EXPECT_EQ(tui::RightPart("abcdef", 2), "ef");
+  EXPECT_EQ(tui::RightPart("ab", 5), "ab");
+  EXPECT_EQ(tui::RightPart("ab", 0), "");
+  EXPECT_EQ(tui::LeftPart("abcdef", 2), "ab");
+  EXPECT_EQ(tui::LeftPart("ab", 5), "ab");
+}
+
+TEST_F(TextUtilsTest, Trim) {
+  struct Case {
+    std::string text;
+    char mode, ch;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  ab  ", 'B', ' ', "ab"},     {"  ab  ", 'b', ' ', "ab"},    {"  a b  ", 'L', ' ', "a b  "},
+      {"  a b  ", 'R', ' ', "  a b"}, {"a-b-c-d", 'A', '-', "abcd"}, {"  ab  ", 'X', ' ', "  ab  "},
+      {"    ", 'B', ' ', ""},         {"--x--", 'l', '-', "x--"},    {"", 'B', ' ', ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tui::Trim(c.text, c.mode, c.ch), c.expected) << c.text << c.mode;
+}
+
+TEST_F(TextUtilsTest, PositionsOfCharacters) {
+  EXPECT_EQ(tui::LastPos('a', "banana"), 6);
+  EXPECT_EQ(tui::LastPos('x', "banana"), 0);
+  EXPECT_EQ(tui::FirstCapital("exPort Now"), 3);
+  EXPECT_EQ(tui::FirstCapitalChar("exPort Now"), 'P');
+  EXPECT_EQ(tui::FirstCapital("none here"), 0);
+  EXPECT_EQ(tui::FirstCapitalChar("none here"), '\0');
+}
+
+TEST_F(TextUtilsTest, WordCountAndWordStart) {
+  EXPECT_EQ(tui::WordCount(""), 0);
+  EXPECT_EQ(tui::WordCount("   "), 0);
+  EXPECT_EQ(tui::WordCount("x"), 1);
+  EXPECT_EQ(tui::WordCount("  ab  cd e "), 3);
+
+  struct Case {
+    std::string text;
+    int from, n, expected;
+  };
+  const Case cases[] = {
+      {"  abc def", 1, 1, 3},
+      {"  abc def", 1, 2, 7},
+      {"  abc def", 1, 3, 0},
+      {"  abc def", 6, 1, 7},
+      {"  abc def", 4, 1, 4},  // from inside a word: the rest of it is the
+                               // first word
+      {"  abc def", 4, 2, 7},
+      {"  abc def", 10, 1, 0},
+      {"  abc def", 1, 0, 0},
+      {"", 1, 1, 0},
+      {"  abc def", 0, 1, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tui::WordStart(c.text, c.from, c.n), c.expected) << c.from << "/" << c.n;
+}
+
+TEST_F(TextUtilsTest, Words) {
+  struct Case {
+    std::string text;
+    int first, count;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  John  Paul George ", 1, 1, "John"},
+      {"  John  Paul George ", 1, 2, "John  Paul"},
+      {"  John  Paul George ", 2, 5, "Paul George"},
+      {"  John  Paul George ", 3, 1, "George"},
+      {"  John  Paul George ", 4, 1, ""},
+      {"", 1, 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tui::Words(c.text, c.first, c.count), c.expected) << c.first << "/" << c.count;
+}
+
+TEST_F(TextUtilsTest, IntToText) {
+  EXPECT_EQ(tui::IntToText(5, 3), "  5");
+  EXPECT_EQ(tui::IntToText(-12), "-12");
+  EXPECT_EQ(tui::IntToText(12345, 3), "12345");
+  EXPECT_EQ(tui::IntToText(0, 0), "0");
+}
+
+TEST_F(TextUtilsTest, TextToNumbers) {
+  struct Case {
+    std::string text;
+    std::optional<int> asInt;
+    std::optional<long> asLong;
+  };
+  const Case cases[] = {
+      {"12", 12, 12},
+      {"+7", 7, 7},
+      {"-32768", -32768, -32768},
+      {"32767", 32767, 32767},
+      {"32768", std::nullopt, 32768},
+      {"-32769", std::nullopt, -32769},
+      {"2147483647", std::nullopt, 2147483647L},
+      {"-2147483648", std::nullopt, -2147483648L},
+      {"2147483648", std::nullopt, std::nullopt},
+      {"99999999999999999999999", std::nullopt, std::nullopt},
+      {"0042", 42, 42},
+      {"  42", 42, 42},
+      {"42 ", std::nullopt, std::nullopt},
+      {"12a", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"-", std::nullopt, std::nullopt},
+      {"--1", std::nullopt, std::nullopt},
+      {"1.5", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<int16_t> asInt = tui::TryTextToInt(c.text);
+    std::optional<int32_t> asLong = tui::TryTextToLong(c.text);
+    EXPECT_EQ(asInt.has_value(), c.asInt.has_value());
+    EXPECT_EQ(asLong.has_value(), c.asLong.has_value());
+    EXPECT_EQ(tui::TextToInt(c.text), c.asInt.value_or(0));
+    EXPECT_EQ(tui::TextToLong(c.text), c.asLong.value_or(0));
+  }
+}
+
+}  // namespace
