@@ -75,7 +75,9 @@ const std::array<std::string_view, kMainMenuEntryCount>& MainMenuEntries() {
 }
 
 std::string MainMenuItem(int entry) {
-  return tui::JustifyLeft(" " + std::string(kEntries[entry - 1]), kMainMenuEntryWidth);
+  std::string item(" ");
+  item += kEntries[entry - 1];
+  return tui::JustifyLeft(item, kMainMenuEntryWidth);
 }
 
 std::string MainMenuFooter() {
@@ -100,18 +102,21 @@ std::string CurrentDatabaseLine() {
   const config::ConfigState& c = config::Configuration();
   const int32_t persons = store::PersonCount() - int32_t{c.Settings.DeletedPersons};
   const int32_t families = store::FamilyCount() - int32_t{c.Settings.DeletedFamilies};
-  return "Current database : " + c.Config.CurrentDatabase + " (" + std::to_string(persons) +
-         " persons, " + std::to_string(families) + " families)";
+  std::string line("Current database : ");
+  line += c.Config.CurrentDatabase + " (" + std::to_string(persons) + " persons, " +
+          std::to_string(families) + " families)";
+  return line;
 }
 
 void DrawMainMenuScreen() {
   const config::PaletteState& p = config::Palette();
   const config::DatabaseSettings& s = config::Configuration().Settings;
   store::DrawScreenFrame("Gedcom Menu", MainMenuFooter());
-  tui::WriteText(73, 2, p.TitleBarFg, p.TitleBarBg, "v" + std::string(kVersionText));
+  tui::WriteText(73, 2, p.TitleBarFg, p.TitleBarBg, std::string("v").append(kVersionText));
   tui::WriteText(3, 4, p.LightGray, p.Blue, CurrentDatabaseLine());
-  tui::WriteText(3, 5, p.LightGray, p.Blue, "Description      : " + s.Description);
-  tui::WriteText(3, 6, p.LightGray, p.Blue, "Path to data     : " + s.DataPath);
+  tui::WriteText(3, 5, p.LightGray, p.Blue,
+                 std::string("Description      : ").append(s.Description));
+  tui::WriteText(3, 6, p.LightGray, p.Blue, std::string("Path to data     : ").append(s.DataPath));
 }
 
 void ShowMainMenuHelp() {

@@ -42,8 +42,10 @@ struct DirListing {
   int watch = -1;
   bool complete = false;
   std::unordered_set<std::string> names;
-  std::unordered_map<std::string, std::string> byUpper;  // upper-cased name -> host name
-  std::unordered_map<std::string, std::string> byAlias;  // 8.3 form -> host name
+  // Upper-cased name, and 8.3 form of a long name -> the host names of that
+  // form in byte order (nearly always one); the first is the one used.
+  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+  std::unordered_map<std::string, std::vector<std::string>> byAlias;
 };
 
 struct FsState {
@@ -194,20 +196,44 @@ void ChooseCurrentDrive(FsState& s) {
 
 // ---- Directory listings ----------------------------------------------------
 
+using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
+
+// Of several names that fold to the same form, the first in byte order wins,
+// so that the choice does not depend on the host's directory order.
+void IndexName(NameIndex& index, std::string key, const std::string& name) {
+  std::vector<std::string>& names = index[std::move(key)];
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
+}
+
+void UnindexName(NameIndex& index, const std::string& key, const std::string& name) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  std::erase(it->second, name);
+  if (it->second.empty()) index.erase(it);
+}
+
+// The 8.3 form under which a long host name is also found; empty when none.
+std::string AliasOf(const std::string& name, const std::string& upper) {
+  if (name.front() == '.') return {};
+  std::string alias = ShortNameOf(name).Joined();
+  return alias == upper ? std::string() : alias;
+}
+
 void AddName(DirListing& listing, const std::string& name) {
   listing.names.insert(name);
-  // Of several names that fold to the same form, the first in byte order
-  // wins, so that the choice does not depend on the host's directory order.
-  auto add = [&](std::unordered_map<std::string, std::string>& map, std::string key) {
-    auto [it, inserted] = map.emplace(std::move(key), name);
-    if (!inserted && name < it->second) it->second = name;
-  };
   std::string upper = UpperAscii(name);
-  if (name.front() != '.') {
-    std::string alias = ShortNameOf(name).Joined();
-    if (alias != upper && !alias.empty()) add(listing.byAlias, alias);
-  }
-  add(listing.byUpper, std::move(upper));
+  std::string alias = AliasOf(name, upper);
+  if (!alias.empty()) IndexName(listing.byAlias, std::move(alias), name);
+  IndexName(listing.byUpper, std::move(upper), name);
+}
+
+void DropName(DirListing& listing, const std::string& name) {
+  if (listing.names.erase(name) == 0) return;
+  std::string upper = UpperAscii(name);
+  std::string alias = AliasOf(name, upper);
+  if (!alias.empty()) UnindexName(listing.byAlias, alias, name);
+  UnindexName(listing.byUpper, upper, name);
 }
 
 // Forgets the listings of a directory and of everything below it (after it
@@ -250,7 +276,7 @@ void ApplyEvent(FsState& s, const inotify_event& event) {
   std::string name(event.name);
   if (event.mask & (IN_CREATE | IN_MOVED_TO)) AddName(l->second, name);
   if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
-    l->second.complete = false;
+    DropName(l->second, name);
     if (event.mask & IN_ISDIR) ForgetTree(s, JoinHost(dir, name));
   }
 }
@@ -333,9 +359,13 @@ std::optional<std::string> FindName(FsState& s, const std::string& dir, const st
   }
   if (listing->names.count(name)) return name;
   std::string upper = UpperAscii(name);
-  if (auto it = listing->byUpper.find(upper); it != listing->byUpper.end()) return it->second;
+  if (auto it = listing->byUpper.find(upper); it != listing->byUpper.end()) {
+    return it->second.front();
+  }
   if (allowAlias) {
-    if (auto it = listing->byAlias.find(upper); it != listing->byAlias.end()) return it->second;
+    if (auto it = listing->byAlias.find(upper); it != listing->byAlias.end()) {
+      return it->second.front();
+    }
   }
   return std::nullopt;
 }
@@ -377,16 +407,20 @@ DosPath ParseDosPath(FsState& s, std::string_view text) {
   return p;
 }
 
-std::string SpelledHostPath(const FsState& s, const DosPath& p) {
-  std::string host = s.roots[p.drive];
-  for (const std::string& part : p.parts) host = JoinHost(host, part);
+std::string JoinParts(const std::string& root, const std::vector<std::string>& parts) {
+  std::string host = root;
+  for (const std::string& part : parts) host = JoinHost(host, part);
   return host;
 }
 
+// The host path with every name as spelled: right, without reading any
+// directory, whenever the program spells names as the host has them.
+std::string SpelledHostPath(const FsState& s, const DosPath& p) {
+  return JoinParts(s.roots[p.drive], p.parts);
+}
+
 std::string CwdHostPath(const FsState& s, int drive) {
-  std::string host = s.roots[drive];
-  for (const std::string& part : s.cwd[drive]) host = JoinHost(host, part);
-  return host;
+  return JoinParts(s.roots[drive], s.cwd[drive]);
 }
 
 struct Resolved {
@@ -435,6 +469,13 @@ Resolved Resolve(FsState& s, const DosPath& p, bool lastIsNew) {
 
 bool IsMissing(int err) {
   return err == ENOENT || err == ENOTDIR;
+}
+
+// A name DOS could never create: wildcards (a mistyped pattern such as
+// "*.GED" must not become a host file of that name) and the characters DOS
+// forbids in names.
+bool IsInvalidNewName(std::string_view name) {
+  return name.find_first_of("*?<>|\"") != std::string_view::npos;
 }
 
 // Host status of an existing DOS path: the spelling given first (no
@@ -622,6 +663,7 @@ int MakeDirectory(std::string_view dosPath) {
   DosPath p = ParseDosPath(s, dosPath);
   if (p.drive == kNoDrive || p.bad) return kErrPathNotFound;
   if (p.parts.empty()) return kErrAccessDenied;  // the root exists
+  if (IsInvalidNewName(p.parts.back())) return kErrPathNotFound;
   Resolved r = Resolve(s, p, true);
   if (r.error != 0) return r.error;
   if (r.found) return kErrAccessDenied;
@@ -674,6 +716,7 @@ int RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
   }
   if (from.drive != to.drive) return kErrNotSameDevice;
   if (from.parts.empty() || to.parts.empty()) return kErrAccessDenied;
+  if (IsInvalidNewName(to.parts.back())) return kErrPathNotFound;
   Resolved source = Resolve(s, from, false);
   if (source.error != 0) return source.error;
   if (!source.found) return DosErrorFromErrno(ENOENT);
@@ -779,8 +822,8 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
     dosError = r.error;
     return -1;
   }
-  if (!r.found && !create) {
-    dosError = DosErrorFromErrno(ENOENT);
+  if (!r.found && (!create || IsInvalidNewName(p.parts.back()))) {
+    dosError = create ? kErrPathNotFound : DosErrorFromErrno(ENOENT);
     return -1;
   }
   hostPath = r.host;

@@ -43,9 +43,14 @@ std::string HotKeyLabel(int mode, int item, int count) {
       return std::to_string(item) + " ";
     case kHotKeysLetters:
       return std::string(1, static_cast<char>('A' + item - 1)) + " ";
-    case kHotKeysFunctionKeys:
-      if (count < 10) return "F" + std::to_string(item) + " ";
-      return item < 10 ? "F" + std::to_string(item) + "  " : "F10 ";
+    case kHotKeysFunctionKeys: {
+      // With ten items the labels of items 1 to 9 get a second space so that
+      // the texts line up with "F10 ".
+      std::string label = "F";
+      label += std::to_string(item);
+      label += (count == 10 && item < 10) ? "  " : " ";
+      return label;
+    }
     default:
       return {};
   }

@@ -64,6 +64,8 @@ TEST_F(DosFileTest, OpenFailuresCarryDosErrorNumbers) {
       {"DIR", OpenMode::Create, 5},
       {"C:\\", OpenMode::Read, 5},
       {"Q:\\X.DAT", OpenMode::Read, 3},
+      {"*.GED", OpenMode::Create, 3},
+      {"OUT?.TXT", OpenMode::Append, 3},
       {"FILE.TXT", OpenMode::Read, 0},
   };
   for (const Case& c : cases) {

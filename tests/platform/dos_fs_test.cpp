@@ -305,6 +305,7 @@ TEST_F(DosFsTest, DirectoryAndFileOperationsReturnDosErrorNumbers) {
       {"mkdir over a file", [] { return MakeDirectory("KS\\DATA\\PERSON.DAT"); }, 5},
       {"mkdir missing parent", [] { return MakeDirectory("MISSING\\SUB"); }, 3},
       {"mkdir unmapped drive", [] { return MakeDirectory("Q:\\X"); }, 3},
+      {"mkdir wildcard", [] { return MakeDirectory("NEW*"); }, 3},
       {"rmdir empty", [] { return RemoveDirectory("KS\\EMPTY"); }, 0},
       {"rmdir again", [] { return RemoveDirectory("KS\\EMPTY"); }, 3},
       {"rmdir not empty", [] { return RemoveDirectory("FULL"); }, 5},
@@ -316,6 +317,7 @@ TEST_F(DosFsTest, DirectoryAndFileOperationsReturnDosErrorNumbers) {
       {"rename missing", [] { return RenameFile("KS\\DATA\\PERSON.DAT", "KS\\DATA\\P.BAK"); }, 2},
       {"rename across drives", [] { return RenameFile("KS\\DATA\\PERSON.BAK", "D:\\P.BAK"); }, 17},
       {"rename onto existing", [] { return RenameFile("KS\\DATA\\PERSON.BAK", "OTHER.DAT"); }, 5},
+      {"rename to a wildcard", [] { return RenameFile("OTHER.DAT", "*.DAT"); }, 3},
       {"rename into missing dir", [] { return RenameFile("OTHER.DAT", "NODIR\\O.DAT"); }, 3},
       {"move to another dir",
        [] { return RenameFile("KS\\DATA\\PERSON.BAK", "FULL\\..\\NEW\\PERSON.DAT"); }, 0},
@@ -355,6 +357,18 @@ TEST_F(DosFsTest, ExistenceTestsSeeChangesMadeOnTheHost) {
   EXPECT_FALSE(FileExists("OLD\\A.TXT"));
   EXPECT_TRUE(FileExists("OLD\\B.TXT"));
   EXPECT_TRUE(FileExists("GONE\\A.TXT"));
+
+  // Of two names in different letter case the first in byte order is used;
+  // when it goes, the other one is found.
+  MakeHostFile("data.txt", "lower");
+  MakeHostFile("Data.txt", "mixed");
+  EXPECT_EQ(HostPath("DATA.TXT"), Host("Data.txt"));
+  std::filesystem::remove(root_ / "Data.txt");
+  EXPECT_EQ(HostPath("DATA.TXT"), Host("data.txt"));
+  EXPECT_EQ(*ReadWholeFile("DATA.TXT"), "lower");
+  std::filesystem::rename(root_ / "data.txt", root_ / "renamed.txt");
+  EXPECT_FALSE(FileExists("DATA.TXT"));
+  EXPECT_TRUE(FileExists("RENAMED.TXT"));
 }
 
 TEST_F(DosFsTest, ManyNewFilesInOneDirectoryAreAllFound) {

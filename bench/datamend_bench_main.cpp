@@ -1,0 +1,216 @@
+// Datamend benchmark: mends a database of 65,535 persons, every one with all
+// eleven supplementary records, and compares the time with reading every
+// file of the database once, side by side in the same run.
+//
+//   datamend_bench [persons] [rounds]
+//
+// Baselines: every record of every file read once through the store's
+// record routine (the least any record-by-record repair must do), and the
+// same bytes read in large blocks. Prints each time and the ratios.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/config_state.h"
+#include "config/database_settings.h"
+#include "datamend/repair_log.h"
+#include "datamend/repair_passes.h"
+#include "platform/dos_file.h"
+#include "platform/dos_fs.h"
+#include "store/family_record.h"
+#include "store/file_set.h"
+#include "store/flag_set.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using store::StoreFile;
+using store::SupplementaryKind;
+
+constexpr uint16_t kAllSupplementaryFlags = 0x0FFE;  // bits 1-11
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class Record>
+void Append(std::vector<uint8_t>& out, const Record& record) {
+  const auto bytes = store::Pack(record);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Couples of consecutive persons, each couple with up to three children
+// taken from the persons after them; every person owns one record of every
+// supplementary file.
+void GenerateDatabase(const fs::path& data, int persons) {
+  const int families = persons / 3;
+  std::vector<store::PersonRecord> people(static_cast<size_t>(persons) + 1);
+  std::vector<store::FamilyRecord> fams(static_cast<size_t>(families) + 1);
+  for (int i = 1; i <= persons; ++i) {
+    store::PersonRecord& p = people[static_cast<size_t>(i)];
+    p.RecordNumber = static_cast<uint16_t>(i);
+    p.Surname = "Surname" + std::to_string(i % 977);
+    p.FirstName = "Given" + std::to_string(i % 131);
+    p.Sex = i % 2 ? "M" : "F";
+    p.BirthDate = "12Jan1900";
+    p.BirthPlace[0] = "Some Town, Some County";
+    p.NameOrder = "1234";
+    p.PersonFlags = kAllSupplementaryFlags;
+  }
+  for (int f = 1; f <= families; ++f) {
+    store::FamilyRecord& fam = fams[static_cast<size_t>(f)];
+    fam.RecordNumber = static_cast<uint16_t>(f);
+    const int husband = 2 * f - 1, wife = 2 * f;
+    fam.HusbandRecord = static_cast<uint16_t>(husband);
+    fam.WifeRecord = static_cast<uint16_t>(wife);
+    fam.MarriageDate = "01Jun1925";
+    for (int spouse : {husband, wife}) {
+      store::PersonRecord& p = people[static_cast<size_t>(spouse)];
+      p.Spouses[p.SpouseCount++] = {static_cast<uint16_t>(spouse == husband ? wife : husband),
+                                    static_cast<uint16_t>(f), "01Jun1925", ""};
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int child = 2 * families + 3 * (f - 1) + k + 1;
+      if (child > persons || fam.ChildCount >= 3) break;
+      fam.Children[static_cast<size_t>(fam.ChildCount++)] = static_cast<uint16_t>(child);
+      store::PersonRecord& c = people[static_cast<size_t>(child)];
+      c.ParentFamily = static_cast<uint16_t>(f);
+      c.FatherRecord = static_cast<uint16_t>(husband);
+      c.MotherRecord = static_cast<uint16_t>(wife);
+    }
+  }
+  std::vector<uint8_t> bytes;
+  for (const auto& p : people) Append(bytes, p);
+  WriteFile(data / "PERSON.DAT", bytes);
+  bytes.clear();
+  for (const auto& f : fams) Append(bytes, f);
+  WriteFile(data / "FAMILY.DAT", bytes);
+  for (int k = 0; k < store::kSupplementaryKindCount; ++k) {
+    const auto kind = static_cast<SupplementaryKind>(k);
+    const size_t size = store::RecordSizeOf(kind);
+    bytes.assign(size * (static_cast<size_t>(persons) + 1), 0);
+    for (int i = 1; i <= persons; ++i) {
+      uint8_t* r = bytes.data() + size * static_cast<size_t>(i);
+      r[0] = static_cast<uint8_t>(i), r[1] = static_cast<uint8_t>(i >> 8);
+      r[2] = static_cast<uint8_t>(i), r[3] = static_cast<uint8_t>(i >> 8);
+      r[4] = 9;
+      std::fill(r + 5, r + 14, static_cast<uint8_t>('A' + k));
+    }
+    WriteFile(data / std::string(store::FileNameOf(kind)), bytes);
+  }
+}
+
+std::vector<StoreFile> DataFiles() {
+  std::vector<StoreFile> files = {StoreFile::Person, StoreFile::Family};
+  for (int k = 0; k < store::kSupplementaryKindCount; ++k)
+    files.push_back(store::FileOf(static_cast<SupplementaryKind>(k)));
+  return files;
+}
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Every record of every file once, through the store's record routine.
+double ReadRecordByRecord(uint64_t& checksum) {
+  const auto start = Clock::now();
+  store::Store().settings.DataPath = "DATA\\";
+  store::OpenPersonFile();  // the supplementary counts depend on it
+  for (StoreFile file : DataFiles()) {
+    store::OpenStoreFile(file);
+    std::vector<uint8_t> record(store::InfoOf(file).recordSize);
+    for (int32_t n = 0; n <= store::Count(file); ++n) {
+      store::ReadRecord(file, static_cast<uint16_t>(n), record);
+      checksum += record[0];
+    }
+    store::CloseStoreFile(file);
+  }
+  store::ResetStore();
+  return Seconds(start);
+}
+
+// The same bytes in blocks of one mebibyte.
+double ReadInBlocks(uint64_t& checksum) {
+  const auto start = Clock::now();
+  std::vector<uint8_t> block(1 << 20);
+  for (StoreFile file : DataFiles()) {
+    const std::string path = "DATA\\" + std::string(store::InfoOf(file).name);
+    auto f = platform::DosFile::Open(path, platform::OpenMode::Read);
+    uint64_t at = 0;
+    for (size_t got; (got = f.ReadAt(at, block)) > 0; at += got) checksum += block[0];
+  }
+  return Seconds(start);
+}
+
+double Mend(std::FILE* sink) {
+  config::ConfigState& cfg = config::Configuration();
+  cfg.Config.CurrentDatabase = "BENCH";
+  cfg.Settings = config::ReadSettings("BENCH");
+  datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
+  datamend::ResetRepair(datamend::SupplementaryScan::OnePerFile);
+  const auto start = Clock::now();
+  const auto outcome = datamend::RunRepairPasses();
+  std::fflush(sink);
+  const double seconds = Seconds(start);
+  store::ResetStore();
+  if (outcome != datamend::RepairOutcome::Done) std::fprintf(stderr, "the mend did not run\n");
+  return seconds;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int persons = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 65535) : 65535;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+  std::string pattern = (fs::temp_directory_path() / "ksbench.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path dir = pattern;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  platform::ResetDosFileSystem();
+  fs::create_directory(dir / "DATA");
+  GenerateDatabase(dir / "DATA", persons);
+  config::DatabaseSettings settings = config::NewDatabaseSettings();
+  settings.DataPath = "DATA\\";
+  config::CreateSettingsFile("BENCH", settings);
+  std::FILE* sink = std::fopen("/dev/null", "w");
+
+  uint64_t checksum = 0;
+  std::vector<double> records, blocks, mends;
+  for (int round = 0; round < rounds; ++round) {
+    records.push_back(ReadRecordByRecord(checksum));
+    blocks.push_back(ReadInBlocks(checksum));
+    mends.push_back(Mend(sink));
+  }
+  std::fclose(sink);
+  fs::current_path(previous);
+  fs::remove_all(dir);
+
+  const double r = Median(records), b = Median(blocks), m = Median(mends);
+  std::printf("datamend: %d persons, all 11 supplementary files, median of %d rounds\n", persons,
+              rounds);
+  std::printf("  read every record once   %8.3f s\n", r);
+  std::printf("  read every file in blocks %7.3f s\n", b);
+  std::printf("  mend (one scan per file) %8.3f s\n", m);
+  std::printf("  ratio mend / record reads %7.2f (target 3)\n", m / r);
+  std::printf("  ratio mend / block reads  %7.2f\n", m / b);
+  std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(checksum));
+  return 0;
+}

@@ -1,0 +1,45 @@
+// The Datamend program from start to end: the warning and "Continue? ", the
+// CONFIG.DAT check (re-created with default contents when missing or of the
+// wrong size), the database question and its settings file, the repair
+// passes, the final message and the exit routine.
+//
+// Batch mode (`datamend --yes NAME`) runs the same steps without questions:
+// it goes on, re-creates a wrong-sized CONFIG.DAT, processes database NAME,
+// writes the log lines to standard output and does not wait for a key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datamend/supplementary_check.h"
+
+namespace datamend {
+
+struct DatamendOptions {
+  bool batch = false;
+  std::string database;        // batch mode: the database to process (UTF-8 as typed)
+  std::string firstParameter;  // "MONO" (any case) selects the monochrome colours
+  SupplementaryScan scan = SupplementaryScan::OnePerFile;
+};
+
+// Exit codes of batch mode when the run could not repair anything (the
+// full-screen program ends with 0 on every path, as the user has seen why).
+constexpr int kExitSettingsNotFound = 2;
+constexpr int kExitUnableToOpen = 3;
+
+struct DatamendState {
+  DatamendOptions options;
+  // Lines to show on standard output once the screen has been given back,
+  // so that a message of the last screen stays readable.
+  std::vector<std::string> closingLines;
+};
+DatamendState& Datamend();
+
+// Runs the whole program on the installed terminal backend (or standard
+// output in batch mode) and returns the exit code. A failure to read or
+// write CONFIG.DAT throws platform::DosError (the caller's runner reports it).
+int RunDatamend(const DatamendOptions& options);
+
+constexpr const char* kProgramTitle = "Datamend for Kinstead v1.15";
+
+}  // namespace datamend

@@ -1,0 +1,191 @@
+#include "datamend/repair_log.h"
+
+#include <array>
+
+#include "config/palette.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "tui/screen.h"
+
+namespace datamend {
+namespace {
+
+constexpr uint8_t kBlinkBit = 128;
+constexpr auto kPresentInterval = std::chrono::milliseconds(40);
+constexpr std::string_view kErrorWord = "ERROR!";
+constexpr std::string_view kErrorSeparator = " - ";
+
+// The window's text, kept beside the grid so that a scroll moves one row
+// index instead of every cell: rows form a ring, `top` is the physical row
+// shown on the window's first line. The grid is brought up to date when the
+// log is shown and before anything else reads the screen.
+struct WindowText {
+  std::array<std::array<platform::Cell, kLogWidth>, kLogHeight> rows{};
+  int top = 0;
+  bool stale = false;
+};
+
+WindowText& Window() {
+  static WindowText window;
+  return window;
+}
+
+std::array<platform::Cell, kLogWidth>& WindowRow(int row) {
+  WindowText& w = Window();
+  return w.rows[static_cast<size_t>((w.top + row - 1) % kLogHeight)];
+}
+
+void BlankRow(std::array<platform::Cell, kLogWidth>& row, uint8_t attr) {
+  row.fill(platform::Cell{' ', attr});
+}
+
+void NewLine() {
+  RepairLogState& log = RepairLog();
+  log.column = 1;
+  if (log.row < kLogHeight) {
+    ++log.row;
+    return;
+  }
+  WindowText& w = Window();
+  w.top = (w.top + 1) % kLogHeight;
+  BlankRow(WindowRow(kLogHeight), log.normalAttr);
+}
+
+void PutText(std::string_view text, uint8_t attr) {
+  RepairLogState& log = RepairLog();
+  for (char c : text) {
+    if (log.column > kLogWidth) NewLine();
+    WindowRow(log.row)[static_cast<size_t>(log.column - 1)] =
+        platform::Cell{static_cast<uint8_t>(c), attr};
+    ++log.column;
+  }
+  Window().stale = true;
+}
+
+void ClearToEndOfRow() {
+  RepairLogState& log = RepairLog();
+  if (log.column > kLogWidth) return;
+  auto& row = WindowRow(log.row);
+  for (int c = log.column; c <= kLogWidth; ++c)
+    row[static_cast<size_t>(c - 1)] = platform::Cell{' ', log.normalAttr};
+}
+
+// Window content -> grid.
+void RenderWindow() {
+  std::vector<platform::Cell> cells;
+  cells.reserve(static_cast<size_t>(kLogWidth * kLogHeight));
+  for (int row = 1; row <= kLogHeight; ++row) {
+    const auto& r = WindowRow(row);
+    cells.insert(cells.end(), r.begin(), r.end());
+  }
+  tui::RestoreRect(kLogLeft, kLogTop, kLogRight, kLogBottom, cells);
+  Window().stale = false;
+}
+
+void ShowWhenDue() {
+  RepairLogState& log = RepairLog();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - log.lastPresent < kPresentInterval) return;
+  PresentLog();
+}
+
+void WriteStreamLine(std::string_view text) {
+  RepairLogState& log = RepairLog();
+  if (log.stream == nullptr) return;
+  const std::string line = platform::Cp437ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), log.stream);
+}
+
+}  // namespace
+
+RepairLogState& RepairLog() {
+  static RepairLogState state;
+  return state;
+}
+
+void ResetRepairLog(LogOutput output, std::FILE* stream) {
+  RepairLog() = RepairLogState{};
+  RepairLog().output = output;
+  RepairLog().stream = stream;
+  Window() = WindowText{};
+  for (auto& row : Window().rows) BlankRow(row, RepairLog().normalAttr);
+}
+
+void ComputeLogAttributes() {
+  const config::PaletteState& p = config::Palette();
+  RepairLog().normalAttr = tui::MakeAttr(p.LightGray, p.Blue);
+  RepairLog().errorAttr = tui::MakeAttr(p.LightRed, p.Blue);
+}
+
+void LogLine(std::string_view text) {
+  RepairLogState& log = RepairLog();
+  switch (log.output) {
+    case LogOutput::Capture:
+      log.lines.emplace_back(text);
+      return;
+    case LogOutput::Stream:
+      WriteStreamLine(text);
+      return;
+    case LogOutput::Window:
+      if (!text.empty()) {
+        PutText(text, log.normalAttr);
+        ClearToEndOfRow();
+      }
+      NewLine();
+      Window().stale = true;
+      ShowWhenDue();
+      return;
+  }
+}
+
+void LogError(std::string_view message) {
+  RepairLogState& log = RepairLog();
+  const std::string line =
+      std::string(kErrorWord) + std::string(kErrorSeparator) + std::string(message);
+  switch (log.output) {
+    case LogOutput::Capture:
+      log.lines.push_back(line);
+      return;
+    case LogOutput::Stream:
+      WriteStreamLine(line);
+      return;
+    case LogOutput::Window:
+      PutText(kErrorWord, static_cast<uint8_t>(log.errorAttr | kBlinkBit));
+      PutText(std::string(kErrorSeparator) + std::string(message), log.errorAttr);
+      ClearToEndOfRow();
+      NewLine();
+      ShowWhenDue();
+      return;
+  }
+}
+
+int LogScreenColumn() {
+  return RepairLog().column + kLogLeft - 1;
+}
+
+int LogScreenRow() {
+  return RepairLog().row + kLogTop - 1;
+}
+
+void DrawLogWindow() {
+  if (RepairLog().output == LogOutput::Window && Window().stale) RenderWindow();
+}
+
+void KeepScreenInLog() {
+  if (RepairLog().output != LogOutput::Window) return;
+  WindowText& w = Window();
+  const std::vector<platform::Cell> cells = tui::SaveRect(kLogLeft, kLogTop, kLogRight, kLogBottom);
+  w.top = 0;
+  for (size_t i = 0; i < cells.size(); ++i) w.rows[i / kLogWidth][i % kLogWidth] = cells[i];
+  w.stale = false;
+}
+
+void PresentLog() {
+  RepairLogState& log = RepairLog();
+  if (log.output != LogOutput::Window) return;
+  DrawLogWindow();
+  log.lastPresent = std::chrono::steady_clock::now();
+  platform::PresentScreen();
+}
+
+}  // namespace datamend

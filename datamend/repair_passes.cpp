@@ -1,0 +1,304 @@
+#include "datamend/repair_passes.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "config/config_state.h"
+#include "datamend/repair_log.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "store/file_set.h"
+
+namespace datamend {
+namespace {
+
+using store::FamilyRecord;
+using store::PersonRecord;
+using store::StoreFile;
+
+// Links are words, so no record above 65535 can be named by any link; the
+// passes look at records 1-65535 only.
+constexpr int32_t kLastAddressableRecord = 65535;
+
+RepairCounts& Counts() {
+  return Repair().counts;
+}
+
+bool ValidFamily(uint32_t n) {
+  return n >= 1 && static_cast<int32_t>(n) <= Counts().familyCount;
+}
+uint16_t PersonOrZero(uint16_t n) {
+  return static_cast<int32_t>(n) > Counts().personCount ? 0 : n;
+}
+uint16_t FamilyOrZero(uint16_t n) {
+  return static_cast<int32_t>(n) > Counts().familyCount ? 0 : n;
+}
+
+// Opens an existing data file for reading and writing; it is never created.
+// The count is its whole records minus record 0, at most 65535.
+bool OpenDataFile(StoreFile file, int32_t& count, bool& cuttable) {
+  int error = 0;
+  auto opened =
+      platform::DosFile::TryOpen(store::StoreFilePath(file), platform::OpenMode::ReadWrite, error);
+  if (!opened) return false;
+  const uint64_t records = opened->Size() / store::InfoOf(file).recordSize;
+  const uint64_t beyondZero = records == 0 ? 0 : records - 1;
+  // A file with records beyond the last one a link can name is not cut:
+  // the cut would drop records the passes never looked at.
+  cuttable = beyondZero <= static_cast<uint64_t>(kLastAddressableRecord);
+  count = static_cast<int32_t>(std::min<uint64_t>(beyondZero, kLastAddressableRecord));
+  store::Store().files[static_cast<size_t>(file)] = std::move(*opened);
+  store::Count(file) = count;
+  return true;
+}
+
+struct OpenFacts {
+  bool personCuttable = true;
+  bool familyCuttable = true;
+};
+OpenFacts& Facts() {
+  static OpenFacts facts;
+  return facts;
+}
+
+void ReportUnableToOpen() {
+  LogLine("Unable to open files!");
+  LogLine("This program must be run from the same directory that the");
+  LogLine("Kinstead v1.1x program files reside in!");
+}
+
+FamilyRecord ReadFamily(uint16_t n) {
+  FamilyRecord family;
+  store::ReadRecord(StoreFile::Family, n, family);
+  return family;
+}
+
+bool ListsChild(const FamilyRecord& family, uint16_t person) {
+  return std::find(family.Children.begin(), family.Children.end(), person) != family.Children.end();
+}
+
+void CheckParents(uint16_t i, PersonRecord& p) {
+  p.FatherRecord = PersonOrZero(p.FatherRecord);
+  p.MotherRecord = PersonOrZero(p.MotherRecord);
+  if (!ValidFamily(p.ParentFamily)) {
+    p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
+    return;
+  }
+  const FamilyRecord family = ReadFamily(p.ParentFamily);
+  // The parents themselves are cleared by the re-check pass.
+  if (!ListsChild(family, i) || family.Deleted != 0) p.ParentFamily = 0;
+}
+
+void CheckSpouses(PersonRecord& p) {
+  for (store::SpouseEntry& entry : p.Spouses) {
+    entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
+    entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
+    if (entry.SpouseRecord == 0 || entry.SpouseFamily == 0) continue;
+    const FamilyRecord family = ReadFamily(entry.SpouseFamily);
+    if (entry.SpouseRecord != family.HusbandRecord && entry.SpouseRecord != family.WifeRecord)
+      entry.SpouseFamily = 0;
+  }
+  // Entries still naming a family move to the front in their order.
+  std::array<store::SpouseEntry, store::kMaxSpouses> kept{};
+  size_t count = 0;
+  for (const store::SpouseEntry& entry : p.Spouses)
+    if (entry.SpouseFamily != 0) kept[count++] = entry;
+  p.Spouses = kept;
+  p.SpouseCount = static_cast<uint8_t>(count);
+}
+
+void CheckPerson(uint16_t i) {
+  LogLine("Checking PERSON.DAT record #" + std::to_string(i));
+  PersonRecord p = store::ReadPerson(i);
+  p.RecordNumber = i;
+  CheckParents(i, p);
+  CheckSpouses(p);
+  CheckSupplementaryLinks(i, p.PersonFlags);
+  if (p.Deleted != 0) ++Counts().deletedPersons;
+  store::WritePerson(p);
+}
+
+// The spouse entries of `spouse` that name family i with a partner other
+// than `partner` lose that partner; the record is written when one changed.
+void CheckSpouseEntries(PersonRecord& spouse, uint16_t number, uint16_t family, uint16_t partner) {
+  bool changed = false;
+  for (store::SpouseEntry& entry : spouse.Spouses) {
+    if (entry.SpouseFamily == family && entry.SpouseRecord != 0 && entry.SpouseRecord != partner) {
+      entry.SpouseRecord = 0;
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  spouse.RecordNumber = number;  // written where it was read
+  store::WritePerson(spouse);
+}
+
+void CheckChildren(uint16_t i, FamilyRecord& f) {
+  f.ChildCount = 0;
+  for (uint16_t& child : f.Children) {
+    child = PersonOrZero(child);
+    if (child != 0) {
+      const PersonRecord person = store::ReadPerson(child);
+      if (person.ParentFamily != i || person.Deleted != 0) child = 0;
+    }
+    if (child != 0) ++f.ChildCount;
+  }
+}
+
+void CheckFamily(uint16_t i) {
+  LogLine("Checking FAMILY.DAT record #" + std::to_string(i));
+  FamilyRecord f = ReadFamily(i);
+  f.RecordNumber = i;
+  f.HusbandRecord = PersonOrZero(f.HusbandRecord);
+  f.WifeRecord = PersonOrZero(f.WifeRecord);
+  if (f.HusbandRecord != 0) {
+    // With no wife this reads the blank record 0.
+    PersonRecord wife = store::ReadPerson(f.WifeRecord);
+    CheckSpouseEntries(wife, f.WifeRecord, i, f.HusbandRecord);
+    if (wife.Deleted != 0) f.WifeRecord = 0;
+  }
+  if (f.WifeRecord != 0) {
+    PersonRecord husband = store::ReadPerson(f.HusbandRecord);
+    CheckSpouseEntries(husband, f.HusbandRecord, i, f.WifeRecord);
+    if (husband.Deleted != 0) f.HusbandRecord = 0;
+  }
+  CheckChildren(i, f);
+  if (f.Deleted != 0) ++Counts().deletedFamilies;
+  store::WriteRecord(StoreFile::Family, i, f);
+}
+
+void RecheckPerson(uint16_t i) {
+  LogLine("Re-checking PERSON.DAT record #" + std::to_string(i));
+  PersonRecord p = store::ReadPerson(i);
+  if (ValidFamily(p.ParentFamily)) return;
+  if (p.ParentFamily == 0 && p.FatherRecord == 0 && p.MotherRecord == 0) return;  // as it stands
+  p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
+  p.RecordNumber = i;
+  store::WritePerson(p);
+}
+
+bool PersonDeleted(int32_t n) {
+  return store::ReadPerson(static_cast<uint16_t>(n)).Deleted != 0;
+}
+bool FamilyDeleted(int32_t n) {
+  return ReadFamily(static_cast<uint16_t>(n)).Deleted != 0;
+}
+
+// Steps back over deleted records at the end, one deleted record less each,
+// and cuts the file after the last record kept.
+template <class IsDeleted>
+void CutFile(StoreFile file, int32_t& count, uint16_t& deleted, bool cuttable,
+             IsDeleted isDeleted) {
+  try {
+    while (count >= 1 && isDeleted(count)) {
+      --count;
+      if (deleted > 0) --deleted;
+    }
+    if (cuttable) store::TruncateStoreFile(file, count);
+  } catch (const platform::DosError&) {
+    // A failed read or cut leaves the file as it is.
+  }
+}
+
+}  // namespace
+
+RepairState& Repair() {
+  static RepairState state;
+  return state;
+}
+
+void ResetRepair(SupplementaryScan scan) {
+  Repair() = RepairState{};
+  Repair().scan = scan;
+  Facts() = OpenFacts{};
+}
+
+bool OpenAndCleanRecordZero() {
+  store::Store().settings.DataPath = config::Configuration().Settings.DataPath;
+  store::ClearPersonCache();
+  LogLine("Opening person database file: PERSON.DAT");
+  if (!OpenDataFile(StoreFile::Person, Counts().personCount, Facts().personCuttable)) return false;
+  LogLine("Cleaning PERSON.DAT record #0");
+  try {
+    store::WritePerson(PersonRecord{});
+  } catch (const platform::DosError&) {
+    // Not reported: the passes go on with the records as they are.
+  }
+  LogLine("Opening family database file: FAMILY.DAT");
+  if (!OpenDataFile(StoreFile::Family, Counts().familyCount, Facts().familyCuttable)) return false;
+  LogLine("Cleaning FAMILY.DAT record #0");
+  try {
+    store::WriteRecord(StoreFile::Family, 0, store::FamilyBytes{});
+  } catch (const platform::DosError&) {
+    // Not reported, as above.
+  }
+  return true;
+}
+
+void PersonPass() {
+  Counts().deletedPersons = 0;
+  ResetSupplementaryCheck(Repair().scan);
+  try {
+    for (int32_t i = 1; i <= Counts().personCount; ++i) CheckPerson(static_cast<uint16_t>(i));
+  } catch (const platform::DosError&) {
+    // A failed read or write ends the pass, as the end of the file would.
+  }
+  FinishSupplementaryCheck();
+}
+
+void FamilyPass() {
+  Counts().deletedFamilies = 0;
+  try {
+    for (int32_t i = 1; i <= Counts().familyCount; ++i) CheckFamily(static_cast<uint16_t>(i));
+  } catch (const platform::DosError&) {
+    // A failed read or write ends the pass, as the end of the file would.
+  }
+}
+
+void RecheckPass() {
+  try {
+    for (int32_t i = 1; i <= Counts().personCount; ++i) RecheckPerson(static_cast<uint16_t>(i));
+  } catch (const platform::DosError&) {
+    // A failed read or write ends the pass, as the end of the file would.
+  }
+}
+
+void CutDeletedRecords() {
+  RepairCounts& c = Counts();
+  CutFile(StoreFile::Person, c.personCount, c.deletedPersons, Facts().personCuttable,
+          PersonDeleted);
+  CutFile(StoreFile::Family, c.familyCount, c.deletedFamilies, Facts().familyCuttable,
+          FamilyDeleted);
+}
+
+void SaveDeletedCounts() {
+  config::ConfigState& cfg = config::Configuration();
+  cfg.Settings.DeletedPersons = Counts().deletedPersons;
+  cfg.Settings.DeletedFamilies = Counts().deletedFamilies;
+  try {
+    config::WriteSettings(cfg.Config.CurrentDatabase, cfg.Settings);
+  } catch (const platform::DosError&) {
+    // Not reported: the repaired files stand; the main program recounts.
+  }
+}
+
+RepairOutcome RunRepairPasses() {
+  const bool opened = OpenAndCleanRecordZero();
+  if (!opened) {
+    ReportUnableToOpen();
+    store::CloseStoreFile(StoreFile::Person);
+    store::CloseStoreFile(StoreFile::Family);
+    return RepairOutcome::UnableToOpen;
+  }
+  PersonPass();
+  FamilyPass();
+  RecheckPass();
+  CutDeletedRecords();
+  SaveDeletedCounts();
+  store::CloseStoreFile(StoreFile::Person);
+  store::CloseStoreFile(StoreFile::Family);
+  return RepairOutcome::Done;
+}
+
+}  // namespace datamend

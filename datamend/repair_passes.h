@@ -1,0 +1,53 @@
+// Datamend's repair passes over the chosen database, in their order:
+//  1. open PERSON.DAT and FAMILY.DAT (never created) and blank record 0 of each;
+//  2. the person pass: own record number, parents, spouse entries (compacted),
+//     supplementary links, deleted persons counted;
+//  3. the family pass: own record number, spouses (and the spouse entries
+//     that name this family), children and the child count, deleted families;
+//  4. the re-check pass: parents cleared where the parent family went;
+//  5. deleted records cut off the end of both files;
+//  6. the recounted deleted records saved in the settings file.
+// Every step is a log line. A failing read or write ends the pass it happens
+// in, as the end of the file would; only a failure to open PERSON.DAT or
+// FAMILY.DAT is reported.
+#pragma once
+
+#include <cstdint>
+
+#include "datamend/supplementary_check.h"
+
+namespace datamend {
+
+struct RepairCounts {
+  int32_t personCount = 0;  // records of PERSON.DAT beyond record 0
+  int32_t familyCount = 0;
+  uint16_t deletedPersons = 0;
+  uint16_t deletedFamilies = 0;
+};
+
+struct RepairState {
+  SupplementaryScan scan = SupplementaryScan::OnePerFile;
+  RepairCounts counts;
+};
+RepairState& Repair();
+void ResetRepair(SupplementaryScan scan = SupplementaryScan::OnePerFile);
+
+enum class RepairOutcome {
+  Done,
+  UnableToOpen,  // PERSON.DAT or FAMILY.DAT could not be opened; nothing was changed after that
+};
+
+// Runs every pass on the database of config::Configuration().Settings, whose
+// deleted counters are recounted and written to the settings file of
+// config::Configuration().Config.CurrentDatabase. Leaves the files closed.
+RepairOutcome RunRepairPasses();
+
+// The passes one by one (RunRepairPasses calls them in this order).
+bool OpenAndCleanRecordZero();
+void PersonPass();
+void FamilyPass();
+void RecheckPass();
+void CutDeletedRecords();
+void SaveDeletedCounts();
+
+}  // namespace datamend

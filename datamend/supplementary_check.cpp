@@ -1,0 +1,236 @@
+#include "datamend/supplementary_check.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "config/config_state.h"
+#include "datamend/repair_log.h"
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "store/byte_span.h"
+#include "store/file_set.h"
+#include "store/flag_set.h"
+
+namespace datamend {
+namespace {
+
+using store::SupplementaryKind;
+
+constexpr size_t kRecordNumberOffset = 0;
+constexpr size_t kOwnerOffset = 2;
+// Record numbers are words: a scan ends with record 65535 at the latest, so
+// that every record it touches can be addressed (and a 16-bit position never
+// wraps round to record 0 again).
+constexpr uint32_t kLastAddressableRecord = 65535;
+constexpr uint32_t kOwnerSlots = 65536;
+constexpr size_t kRecordsPerRead = 256;
+
+SupplementaryKind KindAt(size_t index) {
+  return static_cast<SupplementaryKind>(index);
+}
+
+SupplementaryFileScan& ScanOf(SupplementaryKind kind) {
+  return SupplementaryCheck().files[static_cast<size_t>(kind)];
+}
+
+std::string LinkLogLine(SupplementaryKind kind) {
+  const config::DatabaseSettings& s = config::Configuration().Settings;
+  switch (kind) {
+    case SupplementaryKind::Event1:
+      return " - Verifying link to " + s.Event1Name + " info";
+    case SupplementaryKind::Event2:
+      return " - Verifying link to " + s.Event2Name + " file";
+    case SupplementaryKind::Census:
+      return " - Verifying link to Census file";
+    case SupplementaryKind::Address:
+      return " - Verifying link to Last Known Address file";
+    case SupplementaryKind::NameChange:
+      return " - Verifying link to Name Change file";
+    case SupplementaryKind::Immigration:
+      return " - Verifying link to Immigration file";
+    case SupplementaryKind::PassengerList:
+      return " - Verifying link to Passenger List file";
+    case SupplementaryKind::Ssn:
+      return " - Verifying link to Social Security Number file";
+    case SupplementaryKind::Source:
+      return " - Verifying link to Source file";
+    case SupplementaryKind::Misc:
+      return " - Verifying link to Miscelaneous Info file";
+    case SupplementaryKind::Notes:
+      return " - Verifying link to Interal Notes file";
+  }
+  return {};
+}
+
+bool FileExists(SupplementaryKind kind) {
+  SupplementaryFileScan& scan = ScanOf(kind);
+  if (!scan.existenceKnown) {
+    scan.exists = platform::FileExists(store::StoreFilePath(store::FileOf(kind)));
+    scan.existenceKnown = true;
+  }
+  return scan.exists;
+}
+
+// Opens an existing file for reading and writing; false when that fails (a
+// read-only file, say), in which case its links cannot be verified.
+bool OpenExisting(SupplementaryKind kind) {
+  try {
+    store::OpenStoreFile(store::FileOf(kind));
+    return true;
+  } catch (const platform::DosError&) {
+    return false;  // the flag is left as it is: nothing can be said about the link
+  }
+}
+
+// Reads whole records first.. into out; a failing read ends the file there.
+size_t ReadRecordsOrEnd(SupplementaryKind kind, uint32_t first, std::span<uint8_t> out) {
+  try {
+    return store::ReadRecords(store::FileOf(kind), first, out);
+  } catch (const platform::DosError&) {
+    return 0;  // a failed read is the end of the file
+  }
+}
+
+uint16_t WordAt(std::span<const uint8_t> record, size_t offset) {
+  return store::SpanReader(record).Word(offset);
+}
+
+void SetWordAt(std::span<uint8_t> record, size_t offset, uint16_t value) {
+  store::SpanWriter(record).Word(offset, value);
+}
+
+// ---- The reference form: one whole scan per person and set bit ----
+
+// Returns whether a record of the person was met.
+bool ScanForPerson(SupplementaryKind kind, uint16_t person) {
+  std::vector<uint8_t> record(store::RecordSizeOf(kind));
+  const store::StoreFile file = store::FileOf(kind);
+  bool met = false;
+  for (uint32_t position = 0; position <= kLastAddressableRecord; ++position) {
+    if (ReadRecordsOrEnd(kind, position, record) != 1) break;
+    const auto number = static_cast<uint16_t>(position);
+    if (WordAt(record, kRecordNumberOffset) != number) {
+      SetWordAt(record, kRecordNumberOffset, number);
+      store::WriteRecord(file, number, record);
+    }
+    if (position >= 1 && WordAt(record, kOwnerOffset) == person) {
+      if (met) {
+        SetWordAt(record, kOwnerOffset, 0);
+        store::WriteRecord(file, number, record);
+      }
+      met = true;
+    }
+  }
+  return met;
+}
+
+bool CheckPerPerson(SupplementaryKind kind, uint16_t person, bool& verified) {
+  verified = OpenExisting(kind);
+  if (!verified) return true;
+  const bool met = ScanForPerson(kind, person);
+  store::CloseStoreFile(store::FileOf(kind));
+  return met;
+}
+
+// ---- The one-scan form ----
+
+void NoteOwner(SupplementaryFileScan& scan, uint16_t owner, uint16_t position) {
+  if (owner == 0) return;  // no person is number 0
+  int32_t& first = scan.firstRecord[owner];
+  if (first < 0)
+    first = position;
+  else
+    scan.duplicates.emplace_back(owner, position);
+}
+
+// Reads the whole file once: RecordNumber repairs at once, owners noted.
+void ReadWholeFile(SupplementaryKind kind) {
+  SupplementaryFileScan& scan = ScanOf(kind);
+  scan.read = true;
+  scan.usable = OpenExisting(kind);
+  if (!scan.usable) return;
+  scan.firstRecord.assign(kOwnerSlots, -1);
+  const size_t size = store::RecordSizeOf(kind);
+  const store::StoreFile file = store::FileOf(kind);
+  std::vector<uint8_t> buffer(size * kRecordsPerRead);
+  for (uint32_t first = 0; first <= kLastAddressableRecord;) {
+    const size_t wanted = std::min<size_t>(kRecordsPerRead, kLastAddressableRecord + 1 - first);
+    const size_t got = ReadRecordsOrEnd(kind, first, std::span(buffer).first(wanted * size));
+    for (size_t j = 0; j < got; ++j) {
+      const auto record = std::span(buffer).subspan(j * size, size);
+      const auto number = static_cast<uint16_t>(first + j);
+      if (WordAt(record, kRecordNumberOffset) != number) {
+        SetWordAt(record, kRecordNumberOffset, number);
+        store::WriteRecord(file, number, record);
+      }
+      if (number >= 1) NoteOwner(scan, WordAt(record, kOwnerOffset), number);
+    }
+    if (got < wanted) break;
+    first += static_cast<uint32_t>(got);
+  }
+  std::stable_sort(scan.duplicates.begin(), scan.duplicates.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// The OwnerRecord repairs of the person's own scan: every record after the
+// first that names the person loses its owner.
+void ClearDuplicateOwners(SupplementaryKind kind, uint16_t person) {
+  const SupplementaryFileScan& scan = ScanOf(kind);
+  auto it = std::lower_bound(scan.duplicates.begin(), scan.duplicates.end(),
+                             std::pair<uint16_t, uint16_t>(person, 0));
+  std::vector<uint8_t> record(store::RecordSizeOf(kind));
+  const store::StoreFile file = store::FileOf(kind);
+  for (; it != scan.duplicates.end() && it->first == person; ++it) {
+    if (ReadRecordsOrEnd(kind, it->second, record) != 1) continue;
+    SetWordAt(record, kOwnerOffset, 0);
+    store::WriteRecord(file, it->second, record);
+  }
+}
+
+bool CheckOnePerFile(SupplementaryKind kind, uint16_t person, bool& verified) {
+  SupplementaryFileScan& scan = ScanOf(kind);
+  if (!scan.read) ReadWholeFile(kind);
+  verified = scan.usable;
+  if (!verified) return true;
+  ClearDuplicateOwners(kind, person);
+  return scan.firstRecord[person] >= 0;
+}
+
+}  // namespace
+
+SupplementaryCheckState& SupplementaryCheck() {
+  static SupplementaryCheckState state;
+  return state;
+}
+
+void ResetSupplementaryCheck(SupplementaryScan scan) {
+  FinishSupplementaryCheck();
+  SupplementaryCheck() = SupplementaryCheckState{};
+  SupplementaryCheck().scan = scan;
+}
+
+void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
+  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index) {
+    const SupplementaryKind kind = KindAt(index);
+    const int bit = store::FlagBitOf(kind);
+    if (!store::TestFlag(flags, bit)) continue;
+    LogLine(LinkLogLine(kind));
+    if (!FileExists(kind)) {
+      store::SetFlag(flags, bit, false);
+      continue;
+    }
+    bool verified = false;
+    const bool met = SupplementaryCheck().scan == SupplementaryScan::PerPerson
+                         ? CheckPerPerson(kind, person, verified)
+                         : CheckOnePerFile(kind, person, verified);
+    if (verified && !met) store::SetFlag(flags, bit, false);
+  }
+}
+
+void FinishSupplementaryCheck() {
+  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
+    store::CloseStoreFile(store::FileOf(KindAt(index)));
+}
+
+}  // namespace datamend

@@ -1,0 +1,58 @@
+// The person pass's check of the links from a person to the eleven
+// supplementary files (PersonFlags bits 1-11).
+//
+// For every set bit the person's check scans that file from record 0: a
+// record whose RecordNumber is not its position gets its position; among the
+// records from 1 up whose OwnerRecord is the person, the first is the
+// person's record and every later one gets OwnerRecord 0; without any, the
+// bit is cleared. A missing file clears the bit and is not created.
+//
+// Two forms give the same files and flags:
+// - PerPerson scans the whole file again for every person whose bit is set
+//   (the reference form; its work grows with persons times records);
+// - OnePerFile reads each file once, the first time a person needs it,
+//   makes the RecordNumber repairs then (as the first person's scan would),
+//   notes every owner's first record and later duplicates, and at each
+//   person's turn writes exactly the OwnerRecord repairs that person's scan
+//   would write. Records owned by a person are changed only by that person's
+//   own scan, so the one scan sees what every later scan would have seen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "store/supplementary.h"
+
+namespace datamend {
+
+enum class SupplementaryScan { PerPerson, OnePerFile };
+
+struct SupplementaryFileScan {
+  bool existenceKnown = false;
+  bool exists = false;
+  bool read = false;    // OnePerFile: the one scan has run
+  bool usable = false;  // the file could be opened for reading and writing
+  // OnePerFile results: per owner the first record (from 1 up), -1 for none,
+  // and the later records of each owner, ordered by owner and then position.
+  std::vector<int32_t> firstRecord;
+  std::vector<std::pair<uint16_t, uint16_t>> duplicates;
+};
+
+struct SupplementaryCheckState {
+  SupplementaryScan scan = SupplementaryScan::OnePerFile;
+  std::array<SupplementaryFileScan, store::kSupplementaryKindCount> files;
+};
+SupplementaryCheckState& SupplementaryCheck();
+// Forgets every file's scan and chooses the form for the next person pass.
+void ResetSupplementaryCheck(SupplementaryScan scan);
+
+// Checks the supplementary links of `person` whose PersonFlags are `flags`:
+// writes the log line of each set bit 1-11 and clears the bits that have no
+// record behind them. Bits 0 and 12-15 are left alone.
+void CheckSupplementaryLinks(uint16_t person, uint16_t& flags);
+// Closes the files the one-scan form keeps open during the person pass.
+void FinishSupplementaryCheck();
+
+}  // namespace datamend

@@ -1,0 +1,264 @@
+// A temporary program directory with a small database for one test: the
+// records are built in memory with the store's codecs and written to
+// DATA\PERSON.DAT, DATA\FAMILY.DAT and the supplementary files; TEST.SET
+// names DATA\ as the data path. The toolkit, store and configuration start
+// from their reset state on a headless terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "config/config_state.h"
+#include "config/database_settings.h"
+#include "config/palette.h"
+#include "datamend/repair_log.h"
+#include "datamend/repair_passes.h"
+#include "datamend/supplementary_check.h"
+#include "platform/dos_fs.h"
+#include "platform/headless_backend.h"
+#include "platform/screen_grid.h"
+#include "platform/terminal.h"
+#include "store/family_record.h"
+#include "store/file_set.h"
+#include "store/flag_set.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace datamend_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using store::SupplementaryKind;
+
+// The database in memory: persons[0] and families[0] are the records 0.
+struct Database {
+  std::vector<store::PersonRecord> persons;
+  std::vector<store::FamilyRecord> families;
+  std::map<SupplementaryKind, std::vector<Bytes>> supplementary;
+
+  Database(int personCount, int familyCount)
+      : persons(static_cast<size_t>(personCount) + 1),
+        families(static_cast<size_t>(familyCount) + 1) {
+    for (size_t i = 1; i < persons.size(); ++i) {
+      persons[i].RecordNumber = static_cast<uint16_t>(i);
+      persons[i].Surname = "Person" + std::to_string(i);
+      persons[i].NameOrder = "1234";
+    }
+    for (size_t i = 1; i < families.size(); ++i)
+      families[i].RecordNumber = static_cast<uint16_t>(i);
+  }
+  store::PersonRecord& Person(int n) { return persons.at(static_cast<size_t>(n)); }
+  store::FamilyRecord& Family(int n) { return families.at(static_cast<size_t>(n)); }
+
+  // A couple with children, linked both ways as the main program keeps them.
+  void Marry(int family, int husband, int wife, std::vector<int> children = {}) {
+    store::FamilyRecord& f = Family(family);
+    f.HusbandRecord = static_cast<uint16_t>(husband);
+    f.WifeRecord = static_cast<uint16_t>(wife);
+    AddSpouse(husband, wife, family);
+    AddSpouse(wife, husband, family);
+    for (size_t k = 0; k < children.size(); ++k) {
+      f.Children[k] = static_cast<uint16_t>(children[k]);
+      store::PersonRecord& c = Person(children[k]);
+      c.ParentFamily = static_cast<uint16_t>(family);
+      c.FatherRecord = static_cast<uint16_t>(husband);
+      c.MotherRecord = static_cast<uint16_t>(wife);
+    }
+    f.ChildCount = static_cast<uint8_t>(children.size());
+  }
+  void AddSpouse(int person, int spouse, int family) {
+    if (person == 0) return;
+    store::PersonRecord& p = Person(person);
+    store::SpouseEntry& e = p.Spouses[p.SpouseCount++];
+    e.SpouseRecord = static_cast<uint16_t>(spouse);
+    e.SpouseFamily = static_cast<uint16_t>(family);
+  }
+
+  // A supplementary record at `position` owned by `owner`; its other bytes
+  // carry a pattern so that a test sees whether they were kept.
+  void AddRecord(SupplementaryKind kind, size_t position, uint16_t owner,
+                 std::optional<uint16_t> recordNumber = std::nullopt) {
+    std::vector<Bytes>& file = supplementary[kind];
+    const size_t size = store::RecordSizeOf(kind);
+    while (file.size() <= position) file.emplace_back(size, 0);
+    Bytes& r = file[position];
+    const uint16_t number = recordNumber.value_or(static_cast<uint16_t>(position));
+    r[0] = static_cast<uint8_t>(number), r[1] = static_cast<uint8_t>(number >> 8);
+    r[2] = static_cast<uint8_t>(owner), r[3] = static_cast<uint8_t>(owner >> 8);
+    for (size_t i = 4; i < size; ++i) r[i] = static_cast<uint8_t>(position * 7 + i);
+  }
+  // A supplementary record for `owner` at the end of the file, with its flag.
+  void GiveRecord(SupplementaryKind kind, int owner) {
+    std::vector<Bytes>& file = supplementary[kind];
+    AddRecord(kind, std::max<size_t>(file.size(), 1), static_cast<uint16_t>(owner));
+    store::SetFlag(Person(owner).PersonFlags, store::FlagBitOf(kind), true);
+  }
+};
+
+inline Bytes PersonFileBytes(const Database& db) {
+  Bytes out;
+  for (const auto& p : db.persons) {
+    const auto b = store::Pack(p);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+inline Bytes FamilyFileBytes(const Database& db) {
+  Bytes out;
+  for (const auto& f : db.families) {
+    const auto b = store::Pack(f);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+class DatamendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "ksdatamend.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    platform::ResetDosFileSystem();
+    term_ = &platform::UseHeadless();
+    tui::InitScreen();
+    tui::ResetKeyboard();
+    tui::ResetLineEditor();
+    tui::ResetFormEngine();
+    store::ResetStore();
+    config::ResetConfiguration();
+    config::ResetPalette();
+    datamend::ResetRepairLog(datamend::LogOutput::Capture);
+  }
+
+  void TearDown() override {
+    store::ResetStore();
+    fs::current_path(previous_);
+    platform::ResetDosFileSystem();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  platform::HeadlessBackend& Term() { return *term_; }
+  fs::path Path(const std::string& relative) const { return dir_ / relative; }
+  std::string Screen() const { return platform::ScreenText(platform::TheDisplay().grid); }
+  std::string Row(int row) const { return platform::RowText(platform::TheDisplay().grid, row); }
+
+  void WriteBytes(const std::string& relative, const Bytes& bytes) {
+    fs::create_directories(Path(relative).parent_path());
+    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes ReadBytes(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool Exists(const std::string& relative) const { return fs::exists(Path(relative)); }
+
+  static std::string DataFile(std::string_view name) { return "DATA/" + std::string(name); }
+
+  void WriteDatabase(const Database& db) {
+    WriteBytes(DataFile("PERSON.DAT"), PersonFileBytes(db));
+    WriteBytes(DataFile("FAMILY.DAT"), FamilyFileBytes(db));
+    for (const auto& [kind, records] : db.supplementary) {
+      Bytes out;
+      for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
+      WriteBytes(DataFile(store::FileNameOf(kind)), out);
+    }
+  }
+  void WriteSettingsFile(const std::string& name, uint16_t deletedPersons = 7,
+                         uint16_t deletedFamilies = 7) {
+    config::DatabaseSettings s = config::NewDatabaseSettings();
+    s.DataPath = "DATA\\";
+    s.PersonNotesPath = s.FamilyNotesPath = "DATA\\";
+    s.DeletedPersons = deletedPersons;
+    s.DeletedFamilies = deletedFamilies;
+    auto bytes = config::PackSettings(s);
+    WriteBytes(name + ".SET", {bytes.begin(), bytes.end()});
+  }
+  void WriteConfigFile(const std::string& database) {
+    config::ConfigRecord record = config::DefaultConfigRecord();
+    record.CurrentDatabase = database;
+    auto bytes = config::PackConfig(record);
+    WriteBytes("CONFIG.DAT", {bytes.begin(), bytes.end()});
+  }
+
+  // The passes on DATA\ with TEST.SET, as the program runs them once the
+  // database is chosen; the log is captured.
+  datamend::RepairOutcome Mend(
+      datamend::SupplementaryScan scan = datamend::SupplementaryScan::OnePerFile) {
+    WriteSettingsFile("TEST");
+    config::Configuration().Config.CurrentDatabase = "TEST";
+    config::Configuration().Settings = config::ReadSettings("TEST");
+    datamend::ResetRepairLog(datamend::LogOutput::Capture);
+    datamend::ResetRepair(scan);
+    const auto outcome = datamend::RunRepairPasses();
+    store::ResetStore();
+    return outcome;
+  }
+  const std::vector<std::string>& LogLines() const { return datamend::RepairLog().lines; }
+  bool Logged(std::string_view line) const {
+    for (const auto& l : LogLines())
+      if (l == line) return true;
+    return false;
+  }
+
+  std::vector<store::PersonRecord> PersonsOnDisk() const {
+    const Bytes bytes = ReadBytes(DataFile("PERSON.DAT"));
+    std::vector<store::PersonRecord> out;
+    for (size_t at = 0; at + store::kPersonRecordSize <= bytes.size();
+         at += store::kPersonRecordSize)
+      out.push_back(store::UnpackPerson(
+          std::span<const uint8_t>(bytes).subspan(at, store::kPersonRecordSize)));
+    return out;
+  }
+  std::vector<store::FamilyRecord> FamiliesOnDisk() const {
+    const Bytes bytes = ReadBytes(DataFile("FAMILY.DAT"));
+    std::vector<store::FamilyRecord> out;
+    for (size_t at = 0; at + store::kFamilyRecordSize <= bytes.size();
+         at += store::kFamilyRecordSize)
+      out.push_back(store::UnpackFamily(
+          std::span<const uint8_t>(bytes).subspan(at, store::kFamilyRecordSize)));
+    return out;
+  }
+  std::vector<Bytes> RecordsOnDisk(SupplementaryKind kind) const {
+    const Bytes bytes = ReadBytes(DataFile(store::FileNameOf(kind)));
+    const size_t size = store::RecordSizeOf(kind);
+    std::vector<Bytes> out;
+    for (size_t at = 0; at + size <= bytes.size(); at += size)
+      out.emplace_back(bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(at + size));
+    return out;
+  }
+  static uint16_t OwnerOf(const Bytes& record) {
+    return static_cast<uint16_t>(record[2] | record[3] << 8);
+  }
+  static uint16_t NumberOf(const Bytes& record) {
+    return static_cast<uint16_t>(record[0] | record[1] << 8);
+  }
+  config::DatabaseSettings SettingsOnDisk(const std::string& name) const {
+    return config::UnpackSettings(ReadBytes(name + ".SET"));
+  }
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+  platform::HeadlessBackend* term_ = nullptr;
+};
+
+}  // namespace datamend_test

@@ -1,0 +1,308 @@
+#include "datamend/repair_passes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "datamend_fixture.h"
+
+namespace datamend_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RepairPassesTest : public DatamendTest {};
+
+TEST_F(RepairPassesTest, DatabaseOfOnlyTheRecordsZeroGetsThemBlankedAndNothingElse) {
+  Database db(0, 0);
+  db.Person(0).Surname = "junk";
+  db.Person(0).FatherRecord = 3;
+  db.Family(0).HusbandRecord = 9;
+  WriteDatabase(db);
+
+  ASSERT_EQ(Mend(), datamend::RepairOutcome::Done);
+
+  EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), Bytes(696, 0));
+  EXPECT_EQ(ReadBytes(DataFile("FAMILY.DAT")), Bytes(209, 0));
+  EXPECT_THAT(
+      LogLines(),
+      ElementsAre("Opening person database file: PERSON.DAT", "Cleaning PERSON.DAT record #0",
+                  "Opening family database file: FAMILY.DAT", "Cleaning FAMILY.DAT record #0"));
+  const config::DatabaseSettings s = SettingsOnDisk("TEST");
+  EXPECT_EQ(s.DeletedPersons, 0);
+  EXPECT_EQ(s.DeletedFamilies, 0);
+  EXPECT_EQ(s.DataPath, "DATA\\");
+}
+
+TEST_F(RepairPassesTest, EveryRecordGetsItsOwnNumberAndEachStepIsLogged) {
+  Database db(2, 1);
+  db.Person(1).RecordNumber = 77;
+  db.Person(2).RecordNumber = 0;
+  db.Family(1).RecordNumber = 5;
+  WriteDatabase(db);
+
+  Mend();
+
+  const auto persons = PersonsOnDisk();
+  ASSERT_EQ(persons.size(), 3u);
+  EXPECT_EQ(persons[1].RecordNumber, 1);
+  EXPECT_EQ(persons[2].RecordNumber, 2);
+  EXPECT_EQ(persons[1].Surname, "Person1");
+  EXPECT_EQ(FamiliesOnDisk().at(1).RecordNumber, 1);
+  EXPECT_THAT(
+      LogLines(),
+      ElementsAre("Opening person database file: PERSON.DAT", "Cleaning PERSON.DAT record #0",
+                  "Opening family database file: FAMILY.DAT", "Cleaning FAMILY.DAT record #0",
+                  "Checking PERSON.DAT record #1", "Checking PERSON.DAT record #2",
+                  "Checking FAMILY.DAT record #1", "Re-checking PERSON.DAT record #1",
+                  "Re-checking PERSON.DAT record #2"));
+}
+
+// Parent links: {description, setup, expected father, mother, parent family of the person}.
+struct ParentCase {
+  const char* name;
+  void (*setup)(Database&);
+  int person;
+  uint16_t father, mother, parentFamily;
+};
+
+TEST_F(RepairPassesTest, ParentLinks) {
+  const ParentCase cases[] = {
+      {"family 4 does not list person 12",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {11});
+         db.Person(12).ParentFamily = 4;
+         db.Person(12).FatherRecord = 1;
+         db.Person(12).MotherRecord = 2;
+       },
+       12, 0, 0, 0},
+      {"father 900 among 500 persons",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Person(7).FatherRecord = 900;
+       },
+       7, 0, 2, 4},
+      {"mother beyond the persons, father kept",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Person(7).MotherRecord = 501;
+       },
+       7, 1, 0, 4},
+      {"parent family beyond the families",
+       [](Database& db) {
+         db.Person(7).ParentFamily = 50;
+         db.Person(7).FatherRecord = 1;
+         db.Person(7).MotherRecord = 2;
+       },
+       7, 0, 0, 0},
+      {"parent family deleted",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Family(4).Deleted = 1;
+       },
+       7, 0, 0, 0},
+      {"parent family 0 with parents",
+       [](Database& db) {
+         db.Person(7).FatherRecord = 1;
+         db.Person(7).MotherRecord = 2;
+       },
+       7, 0, 0, 0},
+      {"sound links stay",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {5, 7});
+       },
+       7, 1, 2, 4},
+  };
+  for (const ParentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database db(500, 10);
+    c.setup(db);
+    WriteDatabase(db);
+    Mend();
+    const store::PersonRecord p = PersonsOnDisk().at(static_cast<size_t>(c.person));
+    EXPECT_EQ(p.FatherRecord, c.father);
+    EXPECT_EQ(p.MotherRecord, c.mother);
+    EXPECT_EQ(p.ParentFamily, c.parentFamily);
+  }
+}
+
+TEST_F(RepairPassesTest, SpouseEntriesAreCheckedAndTheValidOnesMovedTogether) {
+  Database db(60, 50);
+  db.Marry(10, 1, 2);
+  db.Marry(30, 1, 3);
+  db.Marry(40, 4, 5);  // family 40 is another couple's
+  store::PersonRecord& p = db.Person(1);
+  p.Spouses[0].SpouseMarriageDate = "01Jan1900";
+  p.Spouses[2] = p.Spouses[1];                                // entry 3: family 30 with person 3
+  p.Spouses[1] = store::SpouseEntry{6, 40, "02Feb1902", ""};  // entry 2: wrong couple
+  p.Spouses[3] = store::SpouseEntry{0, 45, "", ""};           // no partner recorded: kept
+  p.Spouses[4] = store::SpouseEntry{61, 46, "", ""};          // partner beyond the persons
+  p.Spouses[5] = store::SpouseEntry{3, 51, "", ""};           // family beyond the families
+  p.SpouseCount = 6;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::PersonRecord after = PersonsOnDisk().at(1);
+  EXPECT_EQ(after.SpouseCount, 4);
+  EXPECT_EQ(after.Spouses[0], (store::SpouseEntry{2, 10, "01Jan1900", ""}));
+  EXPECT_EQ(after.Spouses[1], (store::SpouseEntry{3, 30, "", ""}));
+  EXPECT_EQ(after.Spouses[2], (store::SpouseEntry{0, 45, "", ""}));
+  EXPECT_EQ(after.Spouses[3], (store::SpouseEntry{0, 46, "", ""}));
+  for (size_t k = 4; k < 7; ++k) EXPECT_EQ(after.Spouses[k], store::SpouseEntry{});
+}
+
+TEST_F(RepairPassesTest, SpouseEntriesOneAndThreeAroundABadSecondBecomeOneAndTwo) {
+  Database db(60, 50);
+  db.Marry(10, 1, 2);
+  db.Marry(40, 4, 5);
+  db.Marry(30, 1, 3);
+  db.Person(1).Spouses[2] = db.Person(1).Spouses[1];
+  db.Person(1).Spouses[1] = store::SpouseEntry{3, 40, "", ""};  // 40 is the couple 4 and 5
+  db.Person(1).SpouseCount = 3;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::PersonRecord after = PersonsOnDisk().at(1);
+  EXPECT_EQ(after.SpouseCount, 2);
+  EXPECT_EQ(after.Spouses[0].SpouseFamily, 10);
+  EXPECT_EQ(after.Spouses[1].SpouseFamily, 30);
+  for (size_t k = 2; k < 7; ++k) EXPECT_EQ(after.Spouses[k], store::SpouseEntry{});
+}
+
+TEST_F(RepairPassesTest, DeletedWifeIsDroppedFromHerFamilyAndHusbandEntriesAreNotExamined) {
+  Database db(10, 3);
+  db.Marry(2, 1, 2);
+  db.Person(2).Deleted = 1;
+  db.Person(1).Spouses[0].SpouseRecord = 1;  // would be cleared if the husband were examined
+  db.Family(2).HusbandRecord = 1;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(2);
+  EXPECT_EQ(f.WifeRecord, 0);
+  EXPECT_EQ(f.HusbandRecord, 1);
+  EXPECT_EQ(PersonsOnDisk().at(1).Spouses[0].SpouseRecord, 1);
+}
+
+TEST_F(RepairPassesTest, FamilyPassClearsASpousesOwnNumberAsPartnerInTheEntryOfTheFamily) {
+  // The person pass keeps an entry whose partner is one of the family's
+  // spouses, even the person's own number; the family pass then clears a
+  // partner that is not the other spouse.
+  Database db(10, 3);
+  db.Marry(2, 1, 2);
+  db.Marry(3, 3, 4);
+  db.Person(2).Spouses[0].SpouseRecord = 2;  // the wife names herself
+  db.Person(3).Spouses[0].SpouseRecord = 3;  // the husband names himself
+  WriteDatabase(db);
+
+  Mend();
+
+  const auto persons = PersonsOnDisk();
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseFamily, n == 2 ? 2 : 3);
+    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseRecord, 0);
+    EXPECT_EQ(persons[static_cast<size_t>(n)].SpouseCount, 1);
+  }
+  EXPECT_EQ(persons[1].Spouses[0].SpouseRecord, 2);
+  EXPECT_EQ(persons[4].Spouses[0].SpouseRecord, 3);
+}
+
+TEST_F(RepairPassesTest, ChildrenTwentyZeroThirtyOneBecomeTwentyZeroZero) {
+  Database db(40, 6);
+  db.Marry(3, 1, 2, {20});
+  db.Marry(5, 3, 4, {31});
+  db.Family(3).Children[2] = 31;
+  db.Family(3).Children[5] = 41;  // beyond the persons
+  db.Family(3).ChildCount = 3;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(3);
+  EXPECT_EQ(f.Children[0], 20);
+  EXPECT_EQ(f.Children[1], 0);
+  EXPECT_EQ(f.Children[2], 0);
+  EXPECT_EQ(f.Children[5], 0);
+  EXPECT_EQ(f.ChildCount, 1);
+  EXPECT_EQ(FamiliesOnDisk().at(5).Children[0], 31);
+}
+
+TEST_F(RepairPassesTest, DeletedChildAndSpouseBeyondThePersonsLeaveTheFamily) {
+  Database db(10, 2);
+  db.Marry(1, 1, 2, {3, 4});
+  db.Person(4).Deleted = 1;
+  db.Family(2).HusbandRecord = 11;
+  db.Family(2).WifeRecord = 5;
+  WriteDatabase(db);
+
+  Mend();
+
+  const auto families = FamiliesOnDisk();
+  EXPECT_EQ(families[1].Children[0], 3);
+  EXPECT_EQ(families[1].Children[1], 0);
+  EXPECT_EQ(families[1].ChildCount, 1);
+  EXPECT_EQ(families[2].HusbandRecord, 0);
+  EXPECT_EQ(families[2].WifeRecord, 5);
+}
+
+TEST_F(RepairPassesTest, DeletedRecordsAtTheEndAreCutAndTheRestCounted) {
+  Database db(100, 6);
+  for (int n : {40, 98, 99, 100}) db.Person(n).Deleted = 1;
+  for (int n : {2, 6}) db.Family(n).Deleted = 1;
+  WriteDatabase(db);
+
+  Mend();
+
+  EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")).size(), 98u * 696);
+  EXPECT_EQ(ReadBytes(DataFile("FAMILY.DAT")).size(), 6u * 209);
+  EXPECT_TRUE(Logged("Checking PERSON.DAT record #100"));
+  const config::DatabaseSettings s = SettingsOnDisk("TEST");
+  EXPECT_EQ(s.DeletedPersons, 1);
+  EXPECT_EQ(s.DeletedFamilies, 1);
+  EXPECT_EQ(s.Event1Name, "Baptism");  // the rest of the settings stays
+}
+
+TEST_F(RepairPassesTest, AllPersonsDeletedLeavesOnlyRecordZero) {
+  Database db(3, 0);
+  for (int n : {1, 2, 3}) db.Person(n).Deleted = 1;
+  WriteDatabase(db);
+
+  Mend();
+
+  EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), Bytes(696, 0));
+  EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 0);
+}
+
+TEST_F(RepairPassesTest, MissingPersonFileIsReportedAndNotCreated) {
+  Database db(1, 1);
+  WriteDatabase(db);
+  fs::remove(Path(DataFile("PERSON.DAT")));
+
+  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+
+  EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
+  EXPECT_THAT(LogLines(),
+              ElementsAre("Opening person database file: PERSON.DAT", "Unable to open files!",
+                          "This program must be run from the same directory that the",
+                          "Kinstead v1.1x program files reside in!"));
+  EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
+}
+
+TEST_F(RepairPassesTest, MissingFamilyFileIsReportedAfterPersonRecordZero) {
+  Database db(1, 1);
+  WriteDatabase(db);
+  fs::remove(Path(DataFile("FAMILY.DAT")));
+
+  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+
+  EXPECT_FALSE(Exists(DataFile("FAMILY.DAT")));
+  EXPECT_EQ(LogLines().size(), 6u);
+  EXPECT_EQ(LogLines()[3], "Unable to open files!");
+  EXPECT_EQ(PersonsOnDisk().at(1).Surname, "Person1");
+}
+
+}  // namespace
+}  // namespace datamend_test

@@ -1,0 +1,275 @@
+#include "datamend/supplementary_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "datamend_fixture.h"
+
+namespace datamend_test {
+namespace {
+
+using datamend::SupplementaryScan;
+using ::testing::ElementsAre;
+
+constexpr SupplementaryScan kBothForms[] = {SupplementaryScan::PerPerson,
+                                            SupplementaryScan::OnePerFile};
+
+const char* FormName(SupplementaryScan scan) {
+  return scan == SupplementaryScan::PerPerson ? "per person" : "one per file";
+}
+
+class SupplementaryCheckTest : public DatamendTest {
+ protected:
+  // Lines logged for person n's record, without the pass's other lines.
+  std::vector<std::string> LinesOfPerson(int n) const {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : LogLines()) {
+      if (line.starts_with("Checking "))
+        inside = line == "Checking PERSON.DAT record #" + std::to_string(n);
+      else if (inside && line.starts_with(" - "))
+        out.push_back(line);
+    }
+    return out;
+  }
+};
+
+TEST_F(SupplementaryCheckTest, EveryFlagBitLogsItsFileInOrder) {
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(1, 0);
+    db.Person(1).PersonFlags = 0x1FFF;  // bits 0-12
+    WriteDatabase(db);
+    Mend(scan);
+    EXPECT_THAT(
+        LinesOfPerson(1),
+        ElementsAre(
+            " - Verifying link to Baptism info", " - Verifying link to Christening file",
+            " - Verifying link to Census file", " - Verifying link to Last Known Address file",
+            " - Verifying link to Name Change file", " - Verifying link to Immigration file",
+            " - Verifying link to Passenger List file",
+            " - Verifying link to Social Security Number file", " - Verifying link to Source file",
+            " - Verifying link to Miscelaneous Info file",
+            " - Verifying link to Interal Notes file"));
+    // No file exists: bits 1-11 are cleared, the note file and adopted bits stay,
+    // and no file is created.
+    EXPECT_EQ(PersonsOnDisk().at(1).PersonFlags, 0x1001);
+    for (size_t k = 0; k < store::kSupplementaryKindCount; ++k)
+      EXPECT_FALSE(Exists(DataFile(store::FileNameOf(static_cast<SupplementaryKind>(k)))));
+  }
+}
+
+TEST_F(SupplementaryCheckTest, TwoEventRecordsOfPersonFiveAtEightAndTwenty) {
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(6, 0);
+    for (size_t pos = 1; pos <= 20; ++pos) db.AddRecord(SupplementaryKind::Event1, pos, 0);
+    db.AddRecord(SupplementaryKind::Event1, 8, 5);
+    db.AddRecord(SupplementaryKind::Event1, 20, 5);
+    store::SetFlag(db.Person(5).PersonFlags, 1, true);
+    WriteDatabase(db);
+    const Bytes before = ReadBytes(DataFile("EVENT1.DAT"));
+
+    Mend(scan);
+
+    const auto records = RecordsOnDisk(SupplementaryKind::Event1);
+    ASSERT_EQ(records.size(), 21u);  // nothing written past the end
+    EXPECT_EQ(OwnerOf(records[8]), 5);
+    EXPECT_EQ(OwnerOf(records[20]), 0);
+    EXPECT_TRUE(store::TestFlag(PersonsOnDisk().at(5).PersonFlags, 1));
+    // Only the owner word of record 20 changed.
+    Bytes expected = before;
+    expected[20 * 185 + 2] = 0;
+    EXPECT_EQ(ReadBytes(DataFile("EVENT1.DAT")), expected);
+  }
+}
+
+TEST_F(SupplementaryCheckTest, CensusBitWithoutCensusFileIsClearedAndNoFileCreated) {
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(2, 0);
+    db.GiveRecord(SupplementaryKind::Address, 2);
+    store::SetFlag(db.Person(2).PersonFlags, 3, true);
+    WriteDatabase(db);
+    Mend(scan);
+    const uint16_t flags = PersonsOnDisk().at(2).PersonFlags;
+    EXPECT_FALSE(store::TestFlag(flags, 3));
+    EXPECT_TRUE(store::TestFlag(flags, 4));
+    EXPECT_FALSE(Exists(DataFile("CENS.DAT")));
+  }
+}
+
+TEST_F(SupplementaryCheckTest, RecordNumbersAreRepairedOnlyInFilesThatAPersonNeeds) {
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(3, 0);
+    db.AddRecord(SupplementaryKind::Source, 0, 0, 9);
+    db.AddRecord(SupplementaryKind::Source, 1, 3, 1);
+    db.AddRecord(SupplementaryKind::Source, 2, 1, 17);
+    db.AddRecord(SupplementaryKind::Misc, 1, 0, 4);  // no person has the Misc bit
+    store::SetFlag(db.Person(1).PersonFlags, 9, true);
+    store::SetFlag(db.Person(2).PersonFlags, 9, true);  // no record of person 2
+    WriteDatabase(db);
+    const Bytes miscBefore = ReadBytes(DataFile("MISC.DAT"));
+
+    Mend(scan);
+
+    const auto source = RecordsOnDisk(SupplementaryKind::Source);
+    EXPECT_EQ(NumberOf(source[0]), 0);
+    EXPECT_EQ(NumberOf(source[1]), 1);
+    EXPECT_EQ(NumberOf(source[2]), 2);
+    EXPECT_EQ(source[2][50], static_cast<uint8_t>(2 * 7 + 50));  // the rest kept
+    const auto persons = PersonsOnDisk();
+    EXPECT_TRUE(store::TestFlag(persons[1].PersonFlags, 9));
+    EXPECT_FALSE(store::TestFlag(persons[2].PersonFlags, 9));
+    EXPECT_EQ(ReadBytes(DataFile("MISC.DAT")), miscBefore);
+  }
+}
+
+TEST_F(SupplementaryCheckTest, RecordZeroNeverCountsAsAPersonsRecord) {
+  // The reserved record 0 naming person 1 must not take the place of the
+  // person's real record 3, nor keep the flag up without a record.
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(2, 0);
+    db.AddRecord(SupplementaryKind::Notes, 0, 1);
+    db.AddRecord(SupplementaryKind::Notes, 0, 2);
+    db.AddRecord(SupplementaryKind::Notes, 3, 1);
+    store::SetFlag(db.Person(1).PersonFlags, 11, true);
+    store::SetFlag(db.Person(2).PersonFlags, 11, true);
+    WriteDatabase(db);
+    Mend(scan);
+    const auto notes = RecordsOnDisk(SupplementaryKind::Notes);
+    EXPECT_EQ(OwnerOf(notes[3]), 1);
+    const auto persons = PersonsOnDisk();
+    EXPECT_TRUE(store::TestFlag(persons[1].PersonFlags, 11));
+    EXPECT_FALSE(store::TestFlag(persons[2].PersonFlags, 11));
+  }
+}
+
+TEST_F(SupplementaryCheckTest, FileShorterThanOneRecordHoldsNoRecord) {
+  for (SupplementaryScan scan : kBothForms) {
+    SCOPED_TRACE(FormName(scan));
+    Database db(1, 0);
+    store::SetFlag(db.Person(1).PersonFlags, 6, true);
+    WriteDatabase(db);
+    WriteBytes(DataFile("IMMI.DAT"), Bytes{1, 0, 1, 0, 9});
+    Mend(scan);
+    EXPECT_FALSE(store::TestFlag(PersonsOnDisk().at(1).PersonFlags, 6));
+    EXPECT_EQ(ReadBytes(DataFile("IMMI.DAT")), (Bytes{1, 0, 1, 0, 9}));
+  }
+}
+
+// ---- Both forms give the same files and log on damaged databases ----
+
+struct Snapshot {
+  std::map<std::string, Bytes> files;
+  std::vector<std::string> log;
+};
+
+std::string Describe(const Snapshot& a, const Snapshot& b) {
+  for (const auto& [name, bytes] : a.files) {
+    auto it = b.files.find(name);
+    if (it == b.files.end()) return name + " missing";
+    if (it->second != bytes) {
+      size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+      return name + " differs at byte " + std::to_string(at);
+    }
+  }
+  return a.log == b.log ? "same" : "logs differ";
+}
+
+// A database with random links, flags, deleted records, duplicate owners,
+// wrong record numbers and owners beyond the persons.
+Database RandomDatabase(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int persons = pick(1, 40);
+  const int families = pick(0, 15);
+  Database db(persons, families);
+  auto link = [&](int count) {
+    const int r = pick(0, 9);
+    if (r < 3) return 0;
+    if (r == 9) return pick(count + 1, count + 5);
+    return pick(1, std::max(count, 1));
+  };
+  for (int i = 1; i <= persons; ++i) {
+    store::PersonRecord& p = db.Person(i);
+    p.FatherRecord = static_cast<uint16_t>(link(persons));
+    p.MotherRecord = static_cast<uint16_t>(link(persons));
+    p.ParentFamily = static_cast<uint16_t>(link(families));
+    p.PersonFlags = static_cast<uint16_t>(rng());
+    p.Deleted = pick(0, 5) == 0;
+    p.SpouseCount = static_cast<uint8_t>(pick(0, 7));
+    for (auto& e : p.Spouses)
+      if (pick(0, 1))
+        e = {static_cast<uint16_t>(link(persons)), static_cast<uint16_t>(link(families)),
+             "01Jan1900", ""};
+    if (pick(0, 4) == 0) p.RecordNumber = static_cast<uint16_t>(pick(0, 60));
+  }
+  for (int i = 1; i <= families; ++i) {
+    store::FamilyRecord& f = db.Family(i);
+    f.HusbandRecord = static_cast<uint16_t>(link(persons));
+    f.WifeRecord = static_cast<uint16_t>(link(persons));
+    for (auto& c : f.Children)
+      if (pick(0, 3) == 0) c = static_cast<uint16_t>(link(persons));
+    f.Deleted = pick(0, 5) == 0;
+  }
+  for (size_t k = 0; k < store::kSupplementaryKindCount; ++k) {
+    if (pick(0, 5) == 0) continue;  // some files are missing
+    const auto kind = static_cast<SupplementaryKind>(k);
+    const int records = pick(0, 30);
+    for (int r = 0; r <= records; ++r) {
+      // Owners crowd on a few persons so that duplicates are common.
+      const int owner = pick(0, 3) == 0 ? 0 : pick(1, std::min(persons + 3, 12));
+      const int number = pick(0, 3) == 0 ? pick(0, 70) : r;
+      db.AddRecord(kind, static_cast<size_t>(r), static_cast<uint16_t>(owner),
+                   static_cast<uint16_t>(number));
+    }
+  }
+  return db;
+}
+
+class BothFormsAgreeTest : public DatamendTest {
+ protected:
+  Snapshot MendAndTake(const Database& db, SupplementaryScan scan) {
+    WriteDatabase(db);
+    for (size_t k = 0; k < store::kSupplementaryKindCount; ++k) {
+      const auto kind = static_cast<SupplementaryKind>(k);
+      if (!db.supplementary.contains(kind)) fs::remove(Path(DataFile(store::FileNameOf(kind))));
+    }
+    Mend(scan);
+    Snapshot shot;
+    for (const auto& entry : fs::directory_iterator(Path("DATA")))
+      shot.files[entry.path().filename().string()] =
+          ReadBytes("DATA/" + entry.path().filename().string());
+    shot.files["TEST.SET"] = ReadBytes("TEST.SET");
+    shot.log = LogLines();
+    return shot;
+  }
+};
+
+TEST_F(BothFormsAgreeTest, OnRandomlyDamagedDatabases) {
+  std::mt19937 rng(20240611);
+  int filesChanged = 0;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Database db = RandomDatabase(rng);
+    const Snapshot literal = MendAndTake(db, SupplementaryScan::PerPerson);
+    const Snapshot fast = MendAndTake(db, SupplementaryScan::OnePerFile);
+    ASSERT_EQ(Describe(literal, fast), "same");
+    ASSERT_EQ(literal.files.size(), fast.files.size());
+    // The damage must reach the supplementary files, or the comparison proves little.
+    for (const auto& [kind, records] : db.supplementary) {
+      Bytes original;
+      for (const Bytes& r : records) original.insert(original.end(), r.begin(), r.end());
+      if (literal.files.at(std::string(store::FileNameOf(kind))) != original) ++filesChanged;
+    }
+  }
+  EXPECT_GT(filesChanged, 300);
+}
+
+}  // namespace
+}  // namespace datamend_test

@@ -1,0 +1,240 @@
+#include "ksged/ksged_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "ksged/main_menu.h"
+#include "platform/headless_backend.h"
+#include "tests/ksged/program_directory.h"
+#include "tools/database_generator.h"
+#include "tui/screen.h"
+
+namespace ksged {
+namespace {
+
+using ksged_test::ProgramDirectoryTest;
+using ksged_test::TextAt;
+
+class KsgedProgram : public ProgramDirectoryTest {
+ protected:
+  tools::GeneratedDatabase Generate(tools::GeneratorOptions options = {}) {
+    return tools::GenerateDatabase(options, root_.string());
+  }
+  int Run(const std::vector<std::string>& parameters = {}) {
+    KsgedStartup startup;
+    startup.out = &out_;
+    return RunKsged(parameters, startup);
+  }
+  static std::string Row(int row) { return tui::ReadText(1, 80, row); }
+  // The row on which an entry of the menu stands (0 when it is not shown).
+  static int RowOfEntry(int entry) {
+    const std::string item = std::to_string(entry) + " " + MainMenuItem(entry);
+    for (int row = 1; row <= 25; ++row)
+      if (Row(row).find(item) != std::string::npos) return row;
+    return 0;
+  }
+  static int ColumnOfEntry(int entry) {
+    const std::string item = std::to_string(entry) + " " + MainMenuItem(entry);
+    return static_cast<int>(Row(RowOfEntry(entry)).find(item)) + 1;
+  }
+  static uint8_t AttrAt(int column, int row) { return Grid().At(column, row).attr; }
+
+  std::ostringstream out_;
+};
+
+TEST_F(KsgedProgram, WithoutConfigurationPrintsTheMessageAndCreatesNothing) {
+  for (const std::vector<std::string>& parameters :
+       {std::vector<std::string>{}, std::vector<std::string>{"MONO"}}) {
+    out_.str("");
+    // The script is empty: any attempt to read a key would fail the test.
+    EXPECT_EQ(Run(parameters), 0);
+    EXPECT_EQ(out_.str(),
+              "CONFIG.DAT file not found!  It must be in the same directory as KSGED.EXE\n"
+              "\n"
+              "If you have not run KINSTEAD.EXE at least once, you must do so to create the\n"
+              "data files.\n");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(Term().PresentCount(), 0) << "nothing is drawn";
+  }
+}
+
+TEST_F(KsgedProgram, MenuShowsTheFrameVersionAndDatabase) {
+  const auto db = Generate();
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(tui::ReadText(4, 14, 2), "Gedcom Menu");
+  EXPECT_EQ(tui::ReadText(73, 77, 2), "v1.15");
+  EXPECT_EQ(tui::ReadText(4, 3 + static_cast<int>(MainMenuFooter().size()), 24), MainMenuFooter());
+  EXPECT_EQ(tui::ReadText(4, 5, 24).substr(0, 2), "F1");
+  EXPECT_EQ(MainMenuFooter().substr(9, 2), "\x18\x19");
+  const std::string line =
+      "Current database : DEMO (200 persons, " + std::to_string(db.families) + " families)";
+  EXPECT_EQ(tui::ReadText(3, 2 + static_cast<int>(line.size()), 4), line);
+  EXPECT_EQ(tui::ReadText(3, 54, 5), "Description      : Generated database of 200 persons");
+  EXPECT_EQ(tui::ReadText(3, 26, 6), "Path to data     : DATA\\");
+  EXPECT_EQ(AttrAt(3, 4), tui::MakeAttr(tui::LightGray, tui::Blue));
+  EXPECT_EQ(AttrAt(73, 2), tui::MakeAttr(15, 4));
+  EXPECT_EQ(Grid().At(80, 25).ch, 'R') << "the generated database awaits reindexing";
+  // The eight entries in order on consecutive rows, 35 characters each.
+  const int first = RowOfEntry(1);
+  ASSERT_NE(first, 0) << ScreenText();
+  for (int entry = 1; entry <= 8; ++entry) EXPECT_EQ(RowOfEntry(entry), first + entry - 1);
+  EXPECT_EQ(MainMenuItem(3), " Export One Person" + std::string(17, ' '));
+  EXPECT_EQ(AttrAt(ColumnOfEntry(1) + 2, first), tui::MakeAttr(14, 0)) << "the bar on entry 1";
+}
+
+TEST_F(KsgedProgram, F1ShowsTheHelpWindowAndAnyKeyClosesIt) {
+  Generate();
+  Term().Script({"F1", "x", "Esc"});
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(Term().Snapshots().size(), 3u);
+  const platform::ScreenGrid& help = Term().Snapshots()[1];
+  EXPECT_EQ(TextAt(help, 12, 8, 8), " Gedcom ");
+  EXPECT_EQ(help.At(12, 8).attr, tui::MakeAttr(tui::Black, tui::LightGray));
+  for (int i = 0; i < 8; ++i) {
+    const std::string_view line = MainMenuHelpLines()[i];
+    EXPECT_EQ(TextAt(help, 12, 9 + i, line.size()), line);
+    EXPECT_EQ(help.At(12, 9 + i).attr, tui::MakeAttr(tui::LightGray, tui::Red));
+  }
+  EXPECT_EQ(MainMenuHelpLines()[1], "uses the Gedcom v2.1/v2.2 specifcation, which is supported");
+  EXPECT_EQ(help.At(10, 12).ch, 179) << "single frame on the left edge";
+  EXPECT_EQ(help.At(71, 17).ch, 217) << "bottom right corner";
+  EXPECT_EQ(help.At(10, 12).attr, tui::MakeAttr(tui::White, tui::Red));
+  // After the key the menu is back as it was.
+  EXPECT_EQ(ScreenText().find("Gedcom v2.1/v2.2"), std::string::npos);
+  EXPECT_EQ(platform::ScreenText(Term().Snapshots()[2]),
+            platform::ScreenText(Term().Snapshots()[0]));
+}
+
+// A typed character of code 187 is not F1.
+TEST_F(KsgedProgram, TypedHighCharacterDoesNotOpenTheHelp) {
+  Generate();
+  Term().Press({187, true});
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Term().Pending(), 0u);
+  EXPECT_EQ(ScreenText().find("Gedcom v2.1/v2.2"), std::string::npos);
+}
+
+TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
+  Generate();
+  for (int entry = 1; entry <= 8; ++entry) {
+    Term().Type(std::to_string(entry));
+    Term().Script({"Esc"});
+  }
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(Term().Snapshots().size(), 17u);
+  for (int entry = 1; entry <= 8; ++entry) {
+    const platform::ScreenGrid& notice = Term().Snapshots()[2 * entry - 1];
+    const std::string_view text = MainMenuEntries()[entry - 1];
+    EXPECT_EQ(TextAt(notice, 22, 12, text.size()), text) << platform::ScreenText(notice);
+    EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << entry;
+  }
+}
+
+TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {
+  Generate();
+  Term().Script({"Down", "Down", "Down", "Down", "Down", "Down", "Enter", "Esc", "Esc"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Term().Pending(), 0u);
+  const uint8_t bar = tui::MakeAttr(14, 0);
+  EXPECT_EQ(AttrAt(ColumnOfEntry(7) + 2, RowOfEntry(7)), bar);
+  EXPECT_NE(AttrAt(ColumnOfEntry(1) + 2, RowOfEntry(1)), bar);
+}
+
+TEST_F(KsgedProgram, EscSavesTheOptionsClosesAndRestoresTheCursor) {
+  Generate();
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  std::vector<uint8_t> expected(kExportOptionsSize, 1);
+  for (size_t zero : {0, 62, 63, 66, 67}) expected[zero] = 0;
+  EXPECT_EQ(ReadBytes("KSGED.DAT"), expected);
+  EXPECT_FALSE(store::IsStoreFileOpen(store::StoreFile::Person));
+  EXPECT_TRUE(Exists("MARGINS.DAT"));
+  EXPECT_EQ(Grid().cursor.column, 1);
+  EXPECT_EQ(Grid().cursor.row, 25);
+  EXPECT_FALSE(Grid().cursor.Hidden());
+  EXPECT_TRUE(Term().WasShutDown());
+}
+
+TEST_F(KsgedProgram, OptionsOfAnEarlierRunSurviveARun) {
+  Generate();
+  std::vector<uint8_t> saved(kExportOptionsSize, 0);
+  saved[0] = 5;
+  for (int i = 0; i < 5; ++i) saved[1 + i] = static_cast<uint8_t>("X.GED"[i]);
+  saved[56] = 1, saved[70] = 3;
+  WriteBytes("KSGED.DAT", saved);
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadBytes("KSGED.DAT"), saved);
+}
+
+TEST_F(KsgedProgram, MonoParameterInAnyCaseSelectsTheMonochromeSet) {
+  const struct {
+    std::vector<std::string> parameters;
+    bool mono;
+  } kCases[] = {
+      {{}, false},           {{"MONO"}, true},        {{"mono"}, true},
+      {{"x", "MoNo"}, true}, {{"monochrome"}, false},
+  };
+  Generate();
+  for (const auto& c : kCases) {
+    Term().Script({"Esc"});
+    EXPECT_EQ(Run(c.parameters), 0);
+    const uint8_t title = c.mono ? tui::MakeAttr(0, 7) : tui::MakeAttr(15, 4);
+    EXPECT_EQ(AttrAt(4, 2), title) << ::testing::PrintToString(c.parameters);
+    EXPECT_EQ(config::Palette().TitleBarBg, c.mono ? 7 : 4);
+  }
+}
+
+TEST_F(KsgedProgram, MoreDeletedThanRecordsShowsNegativeCounts) {
+  tools::GeneratorOptions options;
+  options.persons = 10;
+  options.deletedPersons = 12;
+  options.deletedFamilies = 65535;
+  const auto db = Generate(options);
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  const std::string expected = "Current database : DEMO (-2 persons, " +
+                               std::to_string(static_cast<int>(db.families) - 65535) + " families)";
+  EXPECT_EQ(tui::ReadText(3, 2 + static_cast<int>(expected.size()), 4), expected);
+}
+
+TEST_F(KsgedProgram, AFatalFileFailureEndsWithItsNumber) {
+  Generate();
+  std::filesystem::create_directory(Path("KSGED.DAT"));
+  Term().Script({"x"});  // the key the error report waits for
+  EXPECT_EQ(Run(), 5);
+  EXPECT_NE(ScreenText().find("Runtime error"), std::string::npos) << ScreenText();
+  EXPECT_TRUE(Term().WasShutDown());
+}
+
+// The largest database opens at once: the menu of 65,535 persons.
+TEST_F(KsgedProgram, LargestDatabaseOpensQuickly) {
+  tools::GeneratorOptions options;
+  options.persons = 65535;
+  const auto generateStart = std::chrono::steady_clock::now();
+  const auto db = Generate(options);
+  const std::chrono::duration<double> generated = std::chrono::steady_clock::now() - generateStart;
+  Term().Script({"Esc"});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(), 0);
+  const std::chrono::duration<double> opened = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(Row(4).find("(65535 persons, " + std::to_string(db.families) + " families)"),
+            std::string::npos)
+      << Row(4);
+  RecordProperty("generate_seconds", std::to_string(generated.count()));
+  RecordProperty("open_seconds", std::to_string(opened.count()));
+  std::cout << "65535 persons: generated in " << generated.count() << " s, menu shown and left in "
+            << opened.count() << " s\n";
+  EXPECT_LT(generated.count(), 20.0);
+  EXPECT_LT(opened.count(), 5.0);
+}
+
+}  // namespace
+}  // namespace ksged

@@ -1,0 +1,330 @@
+// The database file set: creation of a new data directory, counts, the open
+// rules, record access and its failures, and the 16-slot person cache.
+#include "store/file_set.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/dos_error.h"
+#include "store_fixture.h"
+
+namespace {
+
+using namespace store;
+using store_test::Bytes;
+using store_test::FileImage;
+
+class FileSetTest : public store_test::StoreDirTest {
+ protected:
+  static PersonBytes PersonOnDisk(uint16_t n, const std::string& surname) {
+    PersonRecord p;
+    p.RecordNumber = n;
+    p.Surname = surname;
+    p.NameOrder = "1234";
+    return Pack(p);
+  }
+
+  // PERSON.DAT with record 0 and persons 1..count named "P1", "P2", ...
+  void WritePersons(int count) const {
+    Bytes image = FileImage(PersonOnDisk(0, ""));
+    for (int n = 1; n <= count; ++n) {
+      const PersonBytes p = PersonOnDisk(static_cast<uint16_t>(n), "P" + std::to_string(n));
+      image.insert(image.end(), p.begin(), p.end());
+    }
+    WriteHostFile("PERSON.DAT", image);
+  }
+
+  // Changes a person's surname on disk behind the cache's back.
+  void RenameOnDisk(uint16_t n, const std::string& surname) const {
+    Bytes image = ReadHostFile("PERSON.DAT");
+    const PersonBytes p = PersonOnDisk(n, surname);
+    std::copy(p.begin(), p.end(), image.begin() + static_cast<long>(n) * 696);
+    WriteHostFile("PERSON.DAT", image);
+  }
+
+  static int ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const platform::DosError& e) {
+      return e.Number();
+    }
+    return 0;
+  }
+};
+
+TEST_F(FileSetTest, NewDataDirectoryGetsBlankPersonAndFamilyFiles) {
+  OpenDatabase(Store().settings);
+  const Bytes person = ReadHostFile("PERSON.DAT");
+  ASSERT_EQ(person.size(), 696u);
+  for (size_t i = 0; i < person.size(); ++i) {
+    const uint8_t want = (i >= 500 && i <= 503) ? static_cast<uint8_t>("1234"[i - 500]) : 0;
+    ASSERT_EQ(person[i], want) << i;
+  }
+  EXPECT_EQ(ReadHostFile("FAMILY.DAT"), Bytes(209, 0));
+  EXPECT_EQ(PersonCount(), 0);
+  EXPECT_EQ(FamilyCount(), 0);
+  for (StoreFile index :
+       {StoreFile::Pnum, StoreFile::Name, StoreFile::Fnum, StoreFile::FirstName}) {
+    EXPECT_TRUE(std::filesystem::exists(DataFile(std::string(InfoOf(index).name))));
+    EXPECT_EQ(ReadHostFile(std::string(InfoOf(index).name)).size(), 0u);
+    EXPECT_EQ(Count(index), 0);
+  }
+  PersonRecord blank;
+  blank.NameOrder = "1234";
+  EXPECT_EQ(Store().CurrentPerson, blank);
+  EXPECT_EQ(Store().CurrentFamily.RecordNumber, 0);
+}
+
+struct CountCase {
+  const char* what;
+  StoreFile file;
+  size_t bytes;
+  int persons;  // records beyond record 0 in PERSON.DAT
+  int32_t count;
+};
+
+TEST_F(FileSetTest, CountsAreWholeRecordsMinusRecordZero) {
+  const std::vector<CountCase> cases = {
+      {"empty person file", StoreFile::Person, 0, -1, 0},
+      {"record 0 only", StoreFile::Person, 696, -1, 0},
+      {"three persons and a partial record", StoreFile::Person, 696 * 4 + 300, -1, 3},
+      {"families", StoreFile::Family, 209 * 6, 2, 5},
+      {"a partial family record", StoreFile::Family, 209 * 2 + 208, 2, 1},
+      {"event records", StoreFile::Event1, 185 * 3, 2, 2},
+      {"event records without persons", StoreFile::Event1, 185 * 3, 0, 0},
+      {"index entries", StoreFile::Name, 23 * 8, 1, 7},
+      {"index entries without persons", StoreFile::Fnum, 63 * 8, 0, 0},
+      {"an index shorter than one entry", StoreFile::Id, 10, 1, 0},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStore();
+    Store().settings.DataPath = "DATA\\";
+    if (c.persons >= 0) WritePersons(c.persons);
+    WriteHostFile(std::string(InfoOf(c.file).name), Bytes(c.bytes, 0));
+    OpenPersonFile();
+    OpenStoreFile(c.file);
+    EXPECT_EQ(Count(c.file), c.count);
+    EXPECT_EQ(ReadHostFile(std::string(InfoOf(c.file).name)).size(), c.bytes);  // left as found
+  }
+}
+
+TEST_F(FileSetTest, APartialLastRecordIsNeverReadAsAWholeOne) {
+  WritePersons(2);
+  const Bytes image = ReadHostFile("PERSON.DAT");
+  ASSERT_EQ(image.size(), 696u * 3);
+  // Person 2 lost its last 100 bytes.
+  WriteHostFile("PERSON.DAT", Bytes(image.begin(), image.begin() + 696 * 3 - 100));
+  OpenPersonFile();
+  EXPECT_EQ(PersonCount(), 1);
+  EXPECT_EQ(ReadPerson(1).Surname, "P1");
+  PersonBytes bytes{};
+  EXPECT_FALSE(TryReadRecord(StoreFile::Person, 2, bytes));
+  EXPECT_EQ(ErrorOf([] { ReadPerson(2); }), 100);
+}
+
+TEST_F(FileSetTest, FailuresEndWithTheirDosNumbers) {
+  WritePersons(3);
+  OpenPersonFile();
+  const auto slotsBefore = Store().cache;
+  EXPECT_EQ(ErrorOf([] { ReadPerson(4); }), 100);  // beyond the end of the file
+  EXPECT_EQ(ErrorOf([] { ReadPerson(60000); }), 100);
+  EXPECT_EQ(Store().cache[1].key, slotsBefore[1].key);  // a failed read caches nothing
+  EXPECT_EQ(Store().cacheCursor, 1);
+
+  std::array<uint8_t, 185> event{};
+  EXPECT_EQ(ErrorOf([&] { ReadRecord(StoreFile::Event1, 1, event); }), 103);  // not open
+  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event1, 1, event); }), 103);
+
+  // A full disk: the write of a record fails with 101.
+  std::filesystem::create_symlink("/dev/full", DataFile("EVENT2.DAT"));
+  OpenStoreFile(StoreFile::Event2);
+  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event2, 1, event); }), 101);
+}
+
+TEST_F(FileSetTest, AFileThatCannotBeOpenedIsNotReplacedByAnEmptyOne) {
+  WritePersons(1);
+  OpenPersonFile();
+  std::filesystem::create_directory(DataFile("CENS.DAT"));
+  EXPECT_EQ(ErrorOf([] { OpenStoreFile(StoreFile::Census); }), 5);
+  EXPECT_TRUE(std::filesystem::is_directory(DataFile("CENS.DAT")));
+  EXPECT_FALSE(IsStoreFileOpen(StoreFile::Census));
+}
+
+TEST_F(FileSetTest, WritingBeyondTheCountRaisesIt) {
+  OpenDatabase(Store().settings);
+  PersonRecord p;
+  p.RecordNumber = 1;
+  p.Surname = "Ames";
+  WritePerson(p);
+  EXPECT_EQ(PersonCount(), 1);
+  p.RecordNumber = 3;
+  WritePerson(p);
+  EXPECT_EQ(PersonCount(), 3);
+  p.RecordNumber = 2;
+  WritePerson(p);
+  EXPECT_EQ(PersonCount(), 3);
+  EXPECT_EQ(ReadHostFile("PERSON.DAT").size(), 696u * 4);
+
+  FamilyRecord f;
+  f.RecordNumber = 1;
+  f.HusbandRecord = 1;
+  WriteRecord(StoreFile::Family, 1, f);
+  EXPECT_EQ(FamilyCount(), 1);
+  FamilyRecord back;
+  ReadRecord(StoreFile::Family, 1, back);
+  EXPECT_EQ(back.HusbandRecord, 1);
+}
+
+TEST_F(FileSetTest, PersonsSurviveTheTripThroughTheFile) {
+  OpenDatabase(Store().settings);
+  PersonRecord p;
+  p.RecordNumber = 1;
+  p.Sex = "F";
+  p.IdNumber = "ID-000000000015";
+  p.Surname = "Lovelace";
+  p.BirthDate = "10Dec1815";
+  p.BirthPlace[3] = "England";
+  p.PersonFlags = 0x1003;
+  p.SpouseCount = 1;
+  p.Spouses[0] = {2, 1, "08Jul1835", ""};
+  p.Deleted = 0;
+  WritePerson(p);
+  ClearPersonCache();
+  EXPECT_EQ(ReadPerson(1), p);
+}
+
+TEST_F(FileSetTest, AfterClearingTheCacheRecordZeroComesFromTheCache) {
+  WritePersons(2);
+  OpenPersonFile();
+  ClearPersonCache();
+  EXPECT_EQ(ReadPerson(0), PersonRecord{});  // on disk it holds NameOrder "1234"
+  EXPECT_EQ(Store().cacheCursor, 1);
+}
+
+TEST_F(FileSetTest, SeventeenDifferentPersonsEvictTheFirst) {
+  WritePersons(20);
+  OpenPersonFile();
+  for (uint16_t n = 1; n <= 16; ++n) ReadPerson(n);
+  RenameOnDisk(1, "Changed1");
+  EXPECT_EQ(ReadPerson(1).Surname, "P1");  // still cached after 16 reads
+  ReadPerson(17);
+  RenameOnDisk(2, "Changed2");
+  EXPECT_EQ(ReadPerson(2).Surname, "P2");        // the second is still cached
+  EXPECT_EQ(ReadPerson(1).Surname, "Changed1");  // the 17th read evicted the first
+}
+
+TEST_F(FileSetTest, ReplacementFollowsTheCursorAndAHitMovesNothing) {
+  WritePersons(5);
+  OpenPersonFile();
+  ReadPerson(3);
+  EXPECT_EQ(Store().cacheCursor, 2);
+  EXPECT_EQ(Store().cache[1].key, 3);
+  ReadPerson(3);
+  EXPECT_EQ(Store().cacheCursor, 2);
+  ReadPerson(4);
+  EXPECT_EQ(Store().cacheCursor, 3);
+  EXPECT_EQ(Store().cache[2].key, 4);
+}
+
+TEST_F(FileSetTest, WritingAnUncachedPersonLeavesEverySlotUnchanged) {
+  WritePersons(5);
+  OpenPersonFile();
+  ReadPerson(1);
+  ReadPerson(2);
+  std::vector<CacheSlot> before(Store().cache.begin(), Store().cache.end());
+  PersonRecord p = ReadPerson(2);
+  p.RecordNumber = 5;
+  p.Surname = "Fifth";
+  WritePerson(p);
+  EXPECT_EQ(std::vector<CacheSlot>(Store().cache.begin(), Store().cache.end()).size(),
+            before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(Store().cache[i].key, before[i].key);
+    EXPECT_EQ(Store().cache[i].person, before[i].person);
+  }
+  EXPECT_EQ(Store().cacheCursor, 3);
+
+  p = ReadPerson(1);
+  p.Surname = "Edited";
+  WritePerson(p);
+  RenameOnDisk(1, "Elsewhere");
+  EXPECT_EQ(ReadPerson(1).Surname, "Edited");  // the cached copy was updated
+}
+
+TEST_F(FileSetTest, APersonIsCachedUnderTheNumberItWasReadAs) {
+  // Record 5 wrongly claims to be record 7: reading 7 must not return it.
+  WritePersons(8);
+  Bytes image = ReadHostFile("PERSON.DAT");
+  const PersonBytes wrong = PersonOnDisk(7, "Misnumbered");
+  std::copy(wrong.begin(), wrong.end(), image.begin() + 5 * 696);
+  WriteHostFile("PERSON.DAT", image);
+  OpenPersonFile();
+
+  PersonRecord p = ReadPerson(5);
+  EXPECT_EQ(p.RecordNumber, 7);
+  EXPECT_EQ(ReadPerson(7).Surname, "P7");
+  p.RecordNumber = 5;  // the repair: renumber and write back
+  WritePerson(p);
+  EXPECT_EQ(ReadPerson(5).RecordNumber, 5);
+  ClearPersonCache();
+  EXPECT_EQ(ReadPerson(5).Surname, "Misnumbered");
+  EXPECT_EQ(ReadPerson(7).Surname, "P7");
+}
+
+TEST_F(FileSetTest, CloseDatabaseSavesTheMarginsAndEmptiesTheCache) {
+  WriteHostFile("../MARGINS.DAT", Bytes(100, 0));
+  OpenDatabase(Store().settings);
+  Store().marginsRecord[0] = 42;
+  Store().marginsRecord[99] = 7;
+  Store().marginsLoaded = true;
+  int historiesCleared = 0;
+  Store().clearHistories = [&] { ++historiesCleared; };
+  ReadPerson(0);
+  PersonRecord p;
+  p.RecordNumber = 1;
+  WritePerson(p);
+  ReadPerson(1);
+  CloseDatabase();
+  const Bytes margins = ReadHostFile("../MARGINS.DAT");
+  ASSERT_EQ(margins.size(), 100u);
+  EXPECT_EQ(margins[0], 42);
+  EXPECT_EQ(margins[99], 7);
+  EXPECT_EQ(historiesCleared, 1);
+  EXPECT_FALSE(IsStoreFileOpen(StoreFile::Person));
+  EXPECT_FALSE(IsStoreFileOpen(StoreFile::Pnum));
+  for (const CacheSlot& slot : Store().cache) EXPECT_EQ(slot.key, 0);
+}
+
+TEST_F(FileSetTest, CloseDatabaseLeavesMarginsAloneWhenNoneWereLoaded) {
+  OpenDatabase(Store().settings);
+  CloseDatabase();
+  EXPECT_FALSE(std::filesystem::exists(root_ / "MARGINS.DAT"));
+}
+
+TEST_F(FileSetTest, TruncateKeepsRecordZeroAndSetsTheCount) {
+  WritePersons(6);
+  OpenPersonFile();
+  TruncateStoreFile(StoreFile::Person, 4);
+  EXPECT_EQ(PersonCount(), 4);
+  EXPECT_EQ(ReadHostFile("PERSON.DAT").size(), 696u * 5);
+  TruncateStoreFile(StoreFile::Person, 0);
+  EXPECT_EQ(ReadHostFile("PERSON.DAT").size(), 696u);
+}
+
+TEST_F(FileSetTest, TheGuardClosesOnlyWhatItOpened) {
+  WritePersons(1);
+  OpenPersonFile();
+  {
+    StoreFileGuard guard(StoreFile::Misc);
+    EXPECT_TRUE(IsStoreFileOpen(StoreFile::Misc));
+  }
+  EXPECT_FALSE(IsStoreFileOpen(StoreFile::Misc));
+  OpenStoreFile(StoreFile::Misc);
+  { StoreFileGuard guard(StoreFile::Misc); }
+  EXPECT_TRUE(IsStoreFileOpen(StoreFile::Misc));
+}
+
+}  // namespace
