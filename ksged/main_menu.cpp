@@ -4,6 +4,7 @@
 
 #include "config/config_state.h"
 #include "config/palette.h"
+#include "ksged/export_run.h"
 #include "platform/key_codes.h"
 #include "store/file_set.h"
 #include "store/screen_frame.h"
@@ -129,7 +130,13 @@ void ShowMainMenuHelp() {
 }
 
 void RunMainMenuEntry(int entry) {
-  ShowNotAvailable(entry);
+  switch (entry) {
+    case 8:
+      ExportEntireDatabase();
+      return;
+    default:
+      ShowNotAvailable(entry);
+  }
 }
 
 void RunMainMenu() {

@@ -122,15 +122,17 @@ TEST_F(KsgedProgram, TypedHighCharacterDoesNotOpenTheHelp) {
 
 TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
   Generate();
-  for (int entry = 1; entry <= 8; ++entry) {
+  const std::vector<int> notBuilt = {1, 2, 3, 4, 5, 6, 7};
+  for (int entry : notBuilt) {
     Term().Type(std::to_string(entry));
     Term().Script({"Esc"});
   }
   Term().Script({"Esc"});
   EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(Term().Snapshots().size(), 17u);
-  for (int entry = 1; entry <= 8; ++entry) {
-    const platform::ScreenGrid& notice = Term().Snapshots()[2 * entry - 1];
+  ASSERT_EQ(Term().Snapshots().size(), 2 * notBuilt.size() + 1);
+  for (size_t i = 0; i < notBuilt.size(); ++i) {
+    const int entry = notBuilt[i];
+    const platform::ScreenGrid& notice = Term().Snapshots()[2 * i + 1];
     const std::string_view text = MainMenuEntries()[entry - 1];
     EXPECT_EQ(TextAt(notice, 22, 12, text.size()), text) << platform::ScreenText(notice);
     EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << entry;
