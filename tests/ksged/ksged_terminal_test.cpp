@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tools/database_generator.h"
@@ -98,6 +99,73 @@ TEST(KsgedTerminal, MenuHelpAndExitInARealTerminal) {
     EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the cursor is shown again";
   }
   EXPECT_EQ(std::filesystem::file_size(dir / "KSGED.DAT"), 71u);
+  std::filesystem::remove_all(dir);
+}
+
+std::string WithoutHeaderDate(const std::string& gedcom) {
+  std::string kept;
+  size_t start = 0;
+  while (start < gedcom.size()) {
+    size_t end = gedcom.find('\n', start);
+    end = end == std::string::npos ? gedcom.size() : end + 1;
+    std::string_view line(gedcom.data() + start, end - start);
+    if (!line.starts_with("1 DATE ")) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* file = fopen(path.c_str(), "rb")) {
+    std::array<char, 65536> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
+    fclose(file);
+  }
+  return text;
+}
+
+// Menu entry 8 through every question with the preset answers, in a real
+// terminal; the file equals what the command line writes for the same
+// database, but for the header's date.
+TEST(KsgedTerminal, ExportEntireDatabaseMatchesTheCommandLine) {
+  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ksged_e2e_export_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  tools::GeneratorOptions options;
+  options.persons = 120;
+  tools::GenerateDatabase(options, dir.string());
+  const std::string program = std::string(KS_BINARY_DIR) + "/ksged";
+  {
+    TmuxSession tmux("cd " + Quote(dir.string()) + " && " + Quote(program) +
+                     "; echo KSGED_EXIT=$?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("8");
+    ASSERT_TRUE(tmux.WaitFor("Type the name of the gedcom file to create")) << tmux.Screen();
+    tmux.Keys("OUT Enter");
+    ASSERT_TRUE(tmux.WaitFor("Is this an Ancestral File submission? N")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("SUBMITTER INFORMATION")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitFor("Press F10 when you are done adjusting these settings."))
+        << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitFor("Done!  Press any key.")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("Persons exported: 120"), std::string::npos) << tmux.Screen();
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitFor("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("KSGED_EXIT=0")) << tmux.Screen();
+  }
+  std::filesystem::rename(dir / "OUT.GED", dir / "SCREEN.GED");
+  const std::string command =
+      "cd " + Quote(dir.string()) + " && " + Quote(program) + " --export-all OUT.GED; echo EXIT=$?";
+  EXPECT_NE(Shell(command).find("EXIT=0"), std::string::npos);
+  const std::string screenRun = FileText(dir / "SCREEN.GED");
+  ASSERT_GT(screenRun.size(), 1000u);
+  EXPECT_EQ(WithoutHeaderDate(screenRun), WithoutHeaderDate(FileText(dir / "OUT.GED")));
   std::filesystem::remove_all(dir);
 }
 
