@@ -1,0 +1,21 @@
+// KSGED: GEDCOM preview, import and export for a Kinstead database.
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ksged/ksged_program.h"
+#include "platform/ncurses_backend.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> parameters(argv + 1, argv + argc);
+  ksged::KsgedStartup startup;
+  startup.openTerminal = [] { platform::UseTerminal(); };
+  try {
+    return ksged::RunKsged(parameters, startup);
+  } catch (const std::runtime_error& error) {
+    // The terminal could not be opened: nothing was drawn yet.
+    std::cerr << "KSGED: " << error.what() << std::endl;
+    return 1;
+  }
+}

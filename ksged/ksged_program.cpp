@@ -1,0 +1,96 @@
+#include "ksged/ksged_program.h"
+
+#include <iostream>
+
+#include "config/config_state.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "config/scroll_list.h"
+#include "ksged/export_options.h"
+#include "ksged/main_menu.h"
+#include "platform/dos_fs.h"
+#include "store/file_set.h"
+#include "tui/error_report.h"
+#include "tui/file_browser.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr int kFormContexts = 3;
+
+// Every module the program uses, back to its state at start.
+void InitToolkit() {
+  tui::InitScreen();
+  tui::ResetKeyboard();
+  tui::ResetLineEditor();
+  store::ResetStore();
+  store::ClearPersonCache();
+  tui::ResetFormEngine();
+  config::ResetScrollList();
+  config::ResetConfiguration();
+  config::ResetPalette();
+  ResetExportOptions();
+  tui::InitFileBrowser();
+  ResetMainMenu();
+}
+
+int RunSession(const KsgedArguments& arguments) {
+  InitToolkit();
+  tui::CursorHidden();
+  tui::Screen().monoForced = arguments.monoForced;
+  config::LoadConfiguration();
+  LoadExportOptions();
+  config::ChooseColourSet();
+  tui::FormSetup(kFormContexts);
+  RunMainMenu();
+  SaveExportOptions();
+  store::CloseDatabase();
+  tui::MoveCursor(1, 25);
+  tui::CursorNormal();
+  return 0;
+}
+
+}  // namespace
+
+KsgedArguments ParseArguments(const std::vector<std::string>& parameters) {
+  KsgedArguments arguments;
+  for (const std::string& parameter : parameters)
+    if (tui::UpperText(parameter) == "MONO") arguments.monoForced = true;
+  return arguments;
+}
+
+const std::vector<std::string>& MissingConfigurationLines() {
+  static const std::vector<std::string> lines = {
+      "CONFIG.DAT file not found!  It must be in the same directory as KSGED.EXE",
+      "",
+      "If you have not run KINSTEAD.EXE at least once, you must do so to create the",
+      "data files.",
+  };
+  return lines;
+}
+
+bool ConfigurationFilePresent() {
+  return platform::FileExists("CONFIG.DAT");
+}
+
+int RunKsged(const std::vector<std::string>& parameters, const KsgedStartup& startup) {
+  platform::ResetDosFileSystem();
+  tui::LoadAlphabet();
+  const KsgedArguments arguments = ParseArguments(parameters);
+  // Written before the screen is taken over, so that it stays readable after
+  // the program has ended.
+  if (!ConfigurationFilePresent()) {
+    std::ostream& out = startup.out ? *startup.out : std::cout;
+    for (const std::string& line : MissingConfigurationLines()) out << line << '\n';
+    out.flush();
+    return 0;
+  }
+  if (startup.openTerminal) startup.openTerminal();
+  return tui::RunProgram([&arguments] { return RunSession(arguments); });
+}
+
+}  // namespace ksged

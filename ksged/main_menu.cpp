@@ -1,0 +1,145 @@
+#include "ksged/main_menu.h"
+
+#include <cstdint>
+
+#include "config/config_state.h"
+#include "config/palette.h"
+#include "platform/key_codes.h"
+#include "store/file_set.h"
+#include "store/screen_frame.h"
+#include "tui/keyboard.h"
+#include "tui/menu.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr int kSingleFrame = 1;
+constexpr char kArrowUp = 24;
+constexpr char kArrowDown = 25;
+
+constexpr std::array<std::string_view, kMainMenuEntryCount> kEntries = {
+    "Preview a Gedcom File",
+    "Import Gedcom File Into Database",
+    "Export One Person",
+    "Export One Person and Ancestors",
+    "Export One Person and Descendants",
+    "Export One Person and Relatives",
+    "Export One Family",
+    "Export Entire Database",
+};
+
+constexpr std::array<std::string_view, 8> kHelpLines = {
+    "This utility allows you import and export your data.  It",
+    "uses the Gedcom v2.1/v2.2 specifcation, which is supported",
+    "by many other genealogy programs.  With Gedcom, you can",
+    "trade information with other people.  This utility will",
+    "never overwrite your existing information.  All imported",
+    "data is done as new persons and families.  Be careful not",
+    "to import the same file twice, or you will have two copies",
+    "of that information in your database.",
+};
+
+// F1 opens the help window; a character typed with code 187 is not F1.
+void MainMenuKeyHandler(uint8_t& key, int /*currentItem*/, int& /*result*/) {
+  if (key == keys::kF1 && !tui::TypedHighCharacter()) ShowMainMenuHelp();
+}
+
+// The screens of these entries are not part of the program yet: a framed
+// notice that waits for a key, then back to the menu.
+void ShowNotAvailable(int entry) {
+  const config::PaletteState& p = config::Palette();
+  tui::PopupGuard popup(20, 10, 61, 15, p.White, p.Red, kSingleFrame);
+  tui::WriteText(22, 10, p.Black, p.LightGray, " Notice ");
+  tui::WriteText(22, 12, p.LightGray, p.Red, std::string(MainMenuEntries()[entry - 1]));
+  tui::WriteText(22, 13, p.LightGray, p.Red, "is not available yet.");
+  tui::WriteCentered(20, 61, 15, p.Black, p.LightGray, " press any key ");
+  tui::GetKey();
+}
+
+tui::Menu BuildMainMenu() {
+  tui::Menu menu;
+  tui::MenuDefaults(menu);
+  for (int entry = 1; entry <= kMainMenuEntryCount; ++entry)
+    menu.MenuItems[entry] = MainMenuItem(entry);
+  menu.MenuCount = kMainMenuEntryCount;
+  menu.MenuHook = MainMenuKeyHandler;
+  return menu;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kMainMenuEntryCount>& MainMenuEntries() {
+  return kEntries;
+}
+
+std::string MainMenuItem(int entry) {
+  return tui::JustifyLeft(" " + std::string(kEntries[entry - 1]), kMainMenuEntryWidth);
+}
+
+std::string MainMenuFooter() {
+  return std::string("F1=Help  ") + kArrowUp + kArrowDown +
+         "=Scroll  ENTER=Select  ESC=Previous Menu";
+}
+
+const std::array<std::string_view, 8>& MainMenuHelpLines() {
+  return kHelpLines;
+}
+
+MainMenuState& MainMenu() {
+  static MainMenuState state;
+  return state;
+}
+
+void ResetMainMenu() {
+  MainMenu() = MainMenuState{};
+}
+
+std::string CurrentDatabaseLine() {
+  const config::ConfigState& c = config::Configuration();
+  const int32_t persons = store::PersonCount() - int32_t{c.Settings.DeletedPersons};
+  const int32_t families = store::FamilyCount() - int32_t{c.Settings.DeletedFamilies};
+  return "Current database : " + c.Config.CurrentDatabase + " (" + std::to_string(persons) +
+         " persons, " + std::to_string(families) + " families)";
+}
+
+void DrawMainMenuScreen() {
+  const config::PaletteState& p = config::Palette();
+  const config::DatabaseSettings& s = config::Configuration().Settings;
+  store::DrawScreenFrame("Gedcom Menu", MainMenuFooter());
+  tui::WriteText(73, 2, p.TitleBarFg, p.TitleBarBg, "v" + std::string(kVersionText));
+  tui::WriteText(3, 4, p.LightGray, p.Blue, CurrentDatabaseLine());
+  tui::WriteText(3, 5, p.LightGray, p.Blue, "Description      : " + s.Description);
+  tui::WriteText(3, 6, p.LightGray, p.Blue, "Path to data     : " + s.DataPath);
+}
+
+void ShowMainMenuHelp() {
+  const config::PaletteState& p = config::Palette();
+  tui::PopupGuard popup(10, 8, 71, 17, p.White, p.Red, kSingleFrame);
+  tui::WriteText(12, 8, p.Black, p.LightGray, " Gedcom ");
+  int row = 9;
+  for (std::string_view line : kHelpLines) tui::WriteText(12, row++, p.LightGray, p.Red, line);
+  tui::GetKey();
+}
+
+void RunMainMenuEntry(int entry) {
+  ShowNotAvailable(entry);
+}
+
+void RunMainMenu() {
+  const tui::Menu menu = BuildMainMenu();
+  MainMenuState& state = MainMenu();
+  for (;;) {
+    DrawMainMenuScreen();
+    int choice = state.lastChoice;
+    int result = tui::kMenuEscaped;
+    tui::RunMenu(menu, false, choice, result);
+    if (result == tui::kMenuEscaped) return;
+    if (choice < 1 || choice > kMainMenuEntryCount) continue;
+    state.lastChoice = choice;
+    RunMainMenuEntry(choice);
+  }
+}
+
+}  // namespace ksged
