@@ -14,7 +14,7 @@ constexpr uint8_t kLineFeed = 10;
 constexpr size_t kRawLineLimit = 4 * kGedcomLineLength + 4;
 // Lines of the header looked at for its CHAR line.
 constexpr int kHeaderScanLines = 500;
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::array<uint8_t, 3> kUtf8ByteOrderMark = {0xEF, 0xBB, 0xBF};
 
 }  // namespace
 
