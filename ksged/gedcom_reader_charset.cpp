@@ -68,14 +68,22 @@ std::string ComposeToCp437(char base, Mark mark) {
 
 Mark MarkOfCombining(char32_t ch) {
   switch (ch) {
-    case 0x0300: return 'g';
-    case 0x0301: return 'a';
-    case 0x0302: return 'c';
-    case 0x0303: return 't';
-    case 0x0308: return 'd';
-    case 0x030A: return 'r';
-    case 0x0327: return ',';
-    default: return kNoMark;
+    case 0x0300:
+      return 'g';
+    case 0x0301:
+      return 'a';
+    case 0x0302:
+      return 'c';
+    case 0x0303:
+      return 't';
+    case 0x0308:
+      return 'd';
+    case 0x030A:
+      return 'r';
+    case 0x0327:
+      return ',';
+    default:
+      return kNoMark;
   }
 }
 
@@ -142,14 +150,22 @@ constexpr std::array<char32_t, 47> kAnselSpecial = {
 
 Mark MarkOfAnsel(uint8_t byte) {
   switch (byte) {
-    case 0xE1: return 'g';
-    case 0xE2: return 'a';
-    case 0xE3: return 'c';
-    case 0xE4: return 't';
-    case 0xE8: return 'd';
-    case 0xEA: return 'r';
-    case 0xF0: return ',';
-    default: return kNoMark;
+    case 0xE1:
+      return 'g';
+    case 0xE2:
+      return 'a';
+    case 0xE3:
+      return 'c';
+    case 0xE4:
+      return 't';
+    case 0xE8:
+      return 'd';
+    case 0xEA:
+      return 'r';
+    case 0xF0:
+      return ',';
+    default:
+      return kNoMark;
   }
 }
 
@@ -211,10 +227,14 @@ std::string UnicodeCharToCp437(char32_t ch) {
 
 std::string ConvertToCp437(std::string_view line, GedcomCharset charset) {
   switch (charset) {
-    case GedcomCharset::Utf8: return Utf8ToCp437(line);
-    case GedcomCharset::Ansel: return AnselToCp437(line);
-    case GedcomCharset::Windows1252: return Windows1252ToCp437(line);
-    case GedcomCharset::AsIs: break;
+    case GedcomCharset::Utf8:
+      return Utf8ToCp437(line);
+    case GedcomCharset::Ansel:
+      return AnselToCp437(line);
+    case GedcomCharset::Windows1252:
+      return Windows1252ToCp437(line);
+    case GedcomCharset::AsIs:
+      break;
   }
   return std::string(line);
 }

@@ -68,7 +68,8 @@ int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostr
   ImportState& s = Import();
   s.interactive = false;
   s.log = &err;
-  s.notesMode = static_cast<uint8_t>(options.notesMode.value_or(ExportState().Options.ImportNotesMode));
+  s.notesMode =
+      static_cast<uint8_t>(options.notesMode.value_or(ExportState().Options.ImportNotesMode));
   s.searchSuffixes = options.suffixes.value_or(ExportState().Options.ImportSearchSuffixes);
   s.onProgress = [&err](const ImportProgress& p) { ReportProgress(err, p); };
   ResetImportRun();

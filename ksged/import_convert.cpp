@@ -227,8 +227,7 @@ bool LooksLikeSuffix(std::string_view title) {
   const std::string u = WithoutQuotesAndParentheses(tui::UpperText(title));
   const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
   return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
-         Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") ||
-         begins("XI");
+         Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");
 }
 
 void ParseTitleLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {

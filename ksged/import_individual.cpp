@@ -603,9 +603,9 @@ void DispatchPass() {
   }
   if (Starts("1 COMM SSN:") || Starts("1 SSN")) SsnBlock();
   if (Starts("1 SOUR")) TakeSource("");
-  for (auto [tag, field] : {std::pair{"OCCU", &w.misc.Occupation},
-                            std::pair{"EDUC", &w.misc.Education},
-                            std::pair{"RELI", &w.misc.Religion}}) {
+  for (auto [tag, field] :
+       {std::pair{"OCCU", &w.misc.Occupation}, std::pair{"EDUC", &w.misc.Education},
+        std::pair{"RELI", &w.misc.Religion}}) {
     if (!Tag(tag)) continue;
     Start(Kind::Misc, w.misc);
     *field = Value();

@@ -33,11 +33,11 @@ constexpr int kFileNameForm = 1;
 
 using store::StoreFile;
 
-constexpr std::array<StoreFile, 6> kPassTwoFiles = {StoreFile::Census,      StoreFile::Address,
-                                                     StoreFile::Immigration, StoreFile::PassengerList,
-                                                     StoreFile::Ssn,         StoreFile::Misc};
+constexpr std::array<StoreFile, 6> kPassTwoFiles = {
+    StoreFile::Census,        StoreFile::Address, StoreFile::Immigration,
+    StoreFile::PassengerList, StoreFile::Ssn,     StoreFile::Misc};
 constexpr std::array<StoreFile, 4> kLoadIndexes = {StoreFile::Pnum, StoreFile::Name,
-                                                    StoreFile::Fnum, StoreFile::FirstName};
+                                                   StoreFile::Fnum, StoreFile::FirstName};
 
 const config::PaletteState& Colours() {
   return config::Palette();
@@ -48,7 +48,8 @@ void ClearArea(int x1, int y1, int x2, int y2) {
 }
 
 void WriteLines(int column, int row, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) tui::WriteText(column, row++, Colours().White, Colours().Blue, line);
+  for (std::string_view line : lines)
+    tui::WriteText(column, row++, Colours().White, Colours().Blue, line);
 }
 
 void WriteFooter(std::string_view text) {
@@ -77,18 +78,19 @@ bool ShowReminder() {
         "into a different database than the current one, you must first return to the",
         "\"Select a Database\" screen and choose a different database."})
     tui::WriteText(3, row++, p.White, p.Red, line);
-  tui::WriteCentered(1, 80, 16, p.Black, p.LightGray, " ESC=Exit, press any other key to continue ");
+  tui::WriteCentered(1, 80, 16, p.Black, p.LightGray,
+                     " ESC=Exit, press any other key to continue ");
   return tui::GetKey() != kEscape;
 }
 
 bool AskSuffixSearch() {
-  WriteLines(3, 10,
-             {"Kinstead has a special field for the suffix of a person's name.",
-              "(Jr, Sr, III, Ph.D., etc.).  Some other genealogy programs do not have",
-              "this feature, so their users often add it to the Surname or the Title",
-              "field.  If you wish, those fields can be searched for this information",
-              "during the import and if found, moved into the appropriate field inside",
-              "Kinstead."});
+  WriteLines(
+      3, 10,
+      {"Kinstead has a special field for the suffix of a person's name.",
+       "(Jr, Sr, III, Ph.D., etc.).  Some other genealogy programs do not have",
+       "this feature, so their users often add it to the Surname or the Title",
+       "field.  If you wish, those fields can be searched for this information",
+       "during the import and if found, moved into the appropriate field inside", "Kinstead."});
   bool answer = Import().searchSuffixes;
   tui::AskYesNo(answer, 3, 17, 0, "Search name/title fields for suffixes? ");
   if (tui::LastKey() == kEscape) return false;
@@ -275,7 +277,8 @@ bool AskGedcomFileName() {
   tui::FieldText(1, name, std::string(kGedcomFileNameLength, '*'));
   tui::FormColours(p.PromptFg, p.PromptBg, p.PromptFg, p.PromptBg, p.White, p.Blue);
   tui::FormEscAllowed(true);
-  tui::FormKeyHook([&name](uint8_t& key, int&, int& action) { FileNameKeyHook(name, key, action); });
+  tui::FormKeyHook(
+      [&name](uint8_t& key, int&, int& action) { FileNameKeyHook(name, key, action); });
   for (;;) {
     tui::FormDraw();
     tui::FormRun(1);
@@ -284,7 +287,8 @@ bool AskGedcomFileName() {
       tui::FormFree();
       return false;
     }
-    if (name.find('.') == std::string::npos) name = (name + ".GED").substr(0, kGedcomFileNameLength);
+    if (name.find('.') == std::string::npos)
+      name = (name + ".GED").substr(0, kGedcomFileNameLength);
     if (platform::FileExists(name)) break;
     tui::WriteText(27, 7, p.Yellow, p.Blue, name + " not found");
   }

@@ -33,8 +33,8 @@ bool RunImportPasses(const std::string& gedcomFileName);
 // ksged --import FILE [--notes-mode 0-4] [--suffixes y|n]
 struct ImportCommandOptions {
   std::string file;
-  std::optional<int> notesMode;     // default: ImportNotesMode of KSGED.DAT
-  std::optional<bool> suffixes;     // default: ImportSearchSuffixes of KSGED.DAT
+  std::optional<int> notesMode;  // default: ImportNotesMode of KSGED.DAT
+  std::optional<bool> suffixes;  // default: ImportSearchSuffixes of KSGED.DAT
 };
 // Parses the words after "--import"; an error text when they are not valid.
 std::optional<ImportCommandOptions> ParseImportCommand(const std::vector<std::string>& words,

@@ -243,8 +243,8 @@ void AppendXref(std::string_view xref, uint16_t personNumber) {
 
 void AppendSourceTitle(std::string_view xref, std::string_view title) {
   ImportState& s = Import();
-  const auto bytes = PackSourceTitleRecord({std::string(xref.substr(0, kXrefLength)),
-                                            std::string(title.substr(0, kSourceTitleLength))});
+  const auto bytes = PackSourceTitleRecord(
+      {std::string(xref.substr(0, kXrefLength)), std::string(title.substr(0, kSourceTitleLength))});
   s.sourceFile.WriteAt(uint64_t{s.sourceRecords} * kSourceTitleRecordSize, bytes);
   ++s.sourceRecords;
 }

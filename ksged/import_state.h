@@ -63,10 +63,10 @@ SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes);
 // loaded.
 struct XrefIndex {
   std::unordered_map<std::string, std::vector<uint32_t>> positions;  // record indexes, ascending
-  uint32_t records = 0;                                             // records of KS.TMP
-  uint32_t window = 0;                                              // the loaded window
-  uint32_t windowEntries = 0;  // entries the last window read delivered
-  uint32_t windowsRead = 0;    // windows read from KS.TMP by lookups (for the progress)
+  uint32_t records = 0;                                              // records of KS.TMP
+  uint32_t window = 0;                                               // the loaded window
+  uint32_t windowEntries = 0;     // entries the last window read delivered
+  uint32_t windowsRead = 0;       // windows read from KS.TMP by lookups (for the progress)
   std::vector<uint16_t> numbers;  // PersonNumber by record index
 
   void Build(const std::vector<XrefMapRecord>& map);

@@ -32,10 +32,10 @@ Read ReadAll(std::string bytes, bool detect = false) {
 
 TEST(GedcomLineReader, LineEndsOfEveryKindGiveTheSameLinesAndBlankLinesCountNothing) {
   const std::vector<std::string> expected = {"0 HEAD", "1 SOUR X", "0 TRLR"};
-  for (const std::string& bytes : {std::string("0 HEAD\r\n1 SOUR X\r\n0 TRLR\r\n"),
-                                   std::string("0 HEAD\n1 SOUR X\n0 TRLR\n"),
-                                   std::string("0 HEAD\r1 SOUR X\r0 TRLR\r"),
-                                   std::string("\r\n\r\n0 HEAD\n\n\n1 SOUR X\r\r\n\n0 TRLR\n\n")}) {
+  for (const std::string& bytes :
+       {std::string("0 HEAD\r\n1 SOUR X\r\n0 TRLR\r\n"), std::string("0 HEAD\n1 SOUR X\n0 TRLR\n"),
+        std::string("0 HEAD\r1 SOUR X\r0 TRLR\r"),
+        std::string("\r\n\r\n0 HEAD\n\n\n1 SOUR X\r\r\n\n0 TRLR\n\n")}) {
     const Read r = ReadAll(bytes);
     EXPECT_EQ(r.lines, expected) << bytes;
     EXPECT_EQ(r.terminated, 3) << bytes;
@@ -75,7 +75,9 @@ TEST(GedcomLineReader, DetectsTheCharacterSetFromTheHeader) {
   };
   const std::vector<Case> cases = {
       {"0 HEAD\n1 CHAR UTF-8\n", GedcomCharset::Utf8},
-      {"\xEF\xBB\xBF" "0 HEAD\n1 CHAR ANSEL\n", GedcomCharset::Utf8},
+      {"\xEF\xBB\xBF"
+       "0 HEAD\n1 CHAR ANSEL\n",
+       GedcomCharset::Utf8},
       {"0 HEAD\n1 CHAR ANSEL\n", GedcomCharset::Ansel},
       {"0 HEAD\n1 CHAR ansi \n", GedcomCharset::Windows1252},
       {"0 HEAD\n1 CHAR IBMPC\n", GedcomCharset::AsIs},
@@ -96,13 +98,16 @@ TEST(GedcomLineReader, DetectsTheCharacterSetFromTheHeader) {
 
 TEST(GedcomLineReader, ConvertsLinesToCodePage437AsTheyAreRead) {
   const Read r = ReadAll(
-      "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n1 NAME Jos\xC3\xA9 /M\xC3\xBCller/\n"
+      "\xEF\xBB\xBF"
+      "0 HEAD\n1 CHAR UTF-8\n1 NAME Jos\xC3\xA9 /M\xC3\xBCller/\n"
       "2 PLAC Z\xC3\xBCrich, \xC5\x81\xC3\xB3\x64\xC5\xBA\n",
       true);
   ASSERT_EQ(r.lines.size(), 4u);
   EXPECT_EQ(r.lines[0], "0 HEAD");
   EXPECT_EQ(r.lines[2], "1 NAME Jos\x82 /M\x81ller/");
-  EXPECT_EQ(r.lines[3], "2 PLAC Z\x81rich, L\xA2" "dz");
+  EXPECT_EQ(r.lines[3],
+            "2 PLAC Z\x81rich, L\xA2"
+            "dz");
 }
 
 TEST(GedcomCharset, ConversionTable) {
@@ -118,7 +123,12 @@ TEST(GedcomCharset, ConversionTable) {
       {"e\xCC\x81o\xCC\x88z\xCC\x8C", GedcomCharset::Utf8, "\x82\x94z"},
       {"\xE2\x82\xAC\xE4\xB8\xAD", GedcomCharset::Utf8, "??"},
       // ANSEL: the accent comes before its letter.
-      {"\xE2" "e\xE8" "u\xF0" "c\xA1\xB2\xE9" "s", GedcomCharset::Ansel, "\x82\x81\x87Los"},
+      {"\xE2"
+       "e\xE8"
+       "u\xF0"
+       "c\xA1\xB2\xE9"
+       "s",
+       GedcomCharset::Ansel, "\x82\x81\x87Los"},
       {"\xCF\xC3", GedcomCharset::Ansel, "\xE1?"},
       // Windows-1252.
       {"\xE9\xC5\x8A\x9C\x80\x81", GedcomCharset::Windows1252, "\x82\x8FSoe??"},

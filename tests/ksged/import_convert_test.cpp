@@ -1,9 +1,9 @@
+#include "ksged/import_convert.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "ksged/import_convert.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST(ImportNames, NameLinesFillTheNameFields) {
       {"1 NAME A B C D /Smith/", true, "A", "B", "C", "Smith", "", ""},
       {"1 NAME Ann /Lee/ the Elder", true, "Ann", "", "", "Lee", "", "the Elder"},
       {"1 NAME Mary_Ann  /Smith/", true, "Mary_Ann", "", "", "Smith", "", ""},
-      {"1 NAME Joe /Averyveryverylongsurnamehere/", true, "Joe", "", "", "Averyveryverylongs",
-       "", ""},
+      {"1 NAME Joe /Averyveryverylongsurnamehere/", true, "Joe", "", "", "Averyveryverylongs", "",
+       ""},
   };
   for (const Case& c : cases) {
     store::PersonRecord p;
@@ -103,9 +103,14 @@ TEST(ImportNames, TitlesAreSuffixesOnlyWhenTheSearchIsOn) {
     std::string suffix, title;
   };
   const std::vector<Case> cases = {
-      {"III", true, "III", ""},        {"Rev.", true, "", "Rev."},  {"III", false, "", "III"},
-      {"Rev.", false, "", "Rev."},     {"(Jr)", true, "Jr", ""},    {"V", true, "V", ""},
-      {"XIV", true, "XIV", ""},        {"Dr", true, "", "Dr"},
+      {"III", true, "III", ""},
+      {"Rev.", true, "", "Rev."},
+      {"III", false, "", "III"},
+      {"Rev.", false, "", "Rev."},
+      {"(Jr)", true, "Jr", ""},
+      {"V", true, "V", ""},
+      {"XIV", true, "XIV", ""},
+      {"Dr", true, "", "Dr"},
       {"Sir Knight", true, "", "Sir Knight"},
   };
   for (const Case& c : cases) {
