@@ -130,7 +130,10 @@ bool StartsWith(std::string_view line, std::string_view x) {
 }
 
 bool TagAt3(std::string_view line, std::string_view x) {
-  return line.find(x) == 2;
+  // The first occurrence begins at column 3: x stands there and not at
+  // column 1 or 2.
+  if (x.empty() || line.size() < 2 + x.size() || line.substr(2, x.size()) != x) return false;
+  return line.substr(0, x.size()) != x && line.substr(1, x.size()) != x;
 }
 
 bool Contains(std::string_view line, std::string_view x) {

@@ -191,8 +191,10 @@ void DrawImportCounters() {
 void ShowImportProgress() {
   ImportState& s = Import();
   ++s.LineCount;
-  DrawImportCounters();
-  PresentNowAndThen();
+  if (s.interactive) {
+    DrawImportCounters();
+    PresentNowAndThen();
+  }
   if (s.onProgress)
     s.onProgress({s.PassNumber, s.LineCount, s.PersonsImported, s.FamiliesImported});
 }
@@ -234,11 +236,20 @@ void CreateImportTempFiles() {
   s.sourceRecords = 0;
 }
 
+void FlushXrefs() {
+  ImportState& s = Import();
+  if (s.xrefPending.empty()) return;
+  const uint64_t written = s.xrefRecords - s.xrefPending.size() / kXrefMapRecordSize;
+  s.xrefFile.WriteAt(written * kXrefMapRecordSize, s.xrefPending);
+  s.xrefPending.clear();
+}
+
 void AppendXref(std::string_view xref, uint16_t personNumber) {
   ImportState& s = Import();
   const auto bytes = PackXrefMapRecord({std::string(xref.substr(0, kXrefLength)), personNumber});
-  s.xrefFile.WriteAt(uint64_t{s.xrefRecords} * kXrefMapRecordSize, bytes);
+  s.xrefPending.insert(s.xrefPending.end(), bytes.begin(), bytes.end());
   ++s.xrefRecords;
+  if (s.xrefPending.size() >= kXrefWindow * kXrefMapRecordSize) FlushXrefs();
 }
 
 void AppendSourceTitle(std::string_view xref, std::string_view title) {
@@ -270,6 +281,7 @@ std::optional<std::string> FindSourceTitle(std::string_view xref) {
 
 void LoadXrefIndex() {
   ImportState& s = Import();
+  FlushXrefs();
   std::vector<uint8_t> bytes(uint64_t{s.xrefRecords} * kXrefMapRecordSize);
   const size_t got = s.xrefFile.ReadAt(0, bytes);
   std::vector<XrefMapRecord> map;

@@ -112,6 +112,7 @@ struct ImportState {
   std::string tempPrefix;  // work path (or empty) before KS.TMP
   platform::DosFile xrefFile;
   uint32_t xrefRecords = 0;
+  std::vector<uint8_t> xrefPending;  // records not yet written, a window at most
   platform::DosFile sourceFile;
   uint32_t sourceRecords = 0;
   std::unordered_map<std::string, std::string> sourceTitles;  // first title of each identifier
@@ -154,7 +155,10 @@ void ShowDatabaseFull();
 // ---- Temporary files ----
 // Creates KS.TMP (falling back to the current directory) and KS2.TMP.
 void CreateImportTempFiles();
+// Appends to KS.TMP (written a window of records at a time).
 void AppendXref(std::string_view xref, uint16_t personNumber);
+// Writes what AppendXref holds back.
+void FlushXrefs();
 void AppendSourceTitle(std::string_view xref, std::string_view title);
 // Reads KS2.TMP into the title map (start of pass 2).
 void LoadSourceTitles();
