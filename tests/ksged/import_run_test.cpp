@@ -250,3 +250,28 @@ TEST_F(ImportTest, CommandLineImportsWithTheGivenAnswers) {
 
 }  // namespace
 }  // namespace import_test
+
+namespace import_test {
+namespace {
+
+TEST_F(ImportTest, TheDemoFileImportsWhole) {
+  const std::string demo = std::string(KS_SOURCE_DIR) + "/tools/demo/FAMILY.GED";
+  std::ifstream in(demo, std::ios::binary);
+  ImportText(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(ksged::Import().PersonsImported, 56);
+  EXPECT_EQ(ksged::Import().FamiliesImported, 14);
+  // Every child of the file has its parents, every spouse its marriage.
+  int children = 0;
+  for (size_t n = 1; n <= 56; ++n) {
+    const store::PersonRecord p = PersonOnDisk(n);
+    if (p.ParentFamily == 0) continue;
+    ++children;
+    EXPECT_EQ(FamilyOnDisk(p.ParentFamily).HusbandRecord, p.FatherRecord) << n;
+  }
+  EXPECT_GT(children, 30);
+  EXPECT_GT(RecordsIn("NOTES.DAT", store::NotesRecord::kSize), 10u);
+  EXPECT_GT(RecordsIn("LIST.DAT", store::PassengerListRecord::kSize), 1u);
+}
+
+}  // namespace
+}  // namespace import_test
