@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "ksged/export_run.h"
-#include "ksged/ksged_program.h"
+#include "ksged/command_line.h"
 #include "platform/ncurses_backend.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> parameters(argv + 1, argv + argc);
-  // "--export-all FILE [--force]" exports the whole database without the
-  // full screen, for scripts.
-  if (auto code = ksged::RunExportCommandLine(parameters, std::cout, std::cerr)) return *code;
   ksged::KsgedStartup startup;
   startup.openTerminal = [] { platform::UseTerminal(); };
   try {
-    return ksged::RunKsged(parameters, startup);
+    return ksged::RunCommandLine(parameters, std::cout, std::cerr, startup);
   } catch (const std::runtime_error& error) {
     // The terminal could not be opened: nothing was drawn yet.
     std::cerr << "KSGED: " << error.what() << std::endl;

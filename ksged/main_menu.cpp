@@ -5,6 +5,7 @@
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_run.h"
+#include "ksged/import_run.h"
 #include "platform/key_codes.h"
 #include "store/file_set.h"
 #include "store/screen_frame.h"
@@ -131,6 +132,9 @@ void ShowMainMenuHelp() {
 
 void RunMainMenuEntry(int entry) {
   switch (entry) {
+    case 2:
+      RunImportMenuEntry();
+      return;
     case 8:
       ExportEntireDatabase();
       return;

@@ -1,0 +1,82 @@
+// libFuzzer target of the GEDCOM import: every input is read line by line
+// (with the character-set detection) and then imported into an empty
+// database without a screen, through the person and family dispatch. The
+// import must end through its end step without a crash, a hang or a leak.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/config_state.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "ksged/gedcom_line_reader.h"
+#include "ksged/import_run.h"
+#include "ksged/import_state.h"
+#include "platform/dos_fs.h"
+#include "store/file_set.h"
+#include "tools/database_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& WorkDirectory() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "ksfuzz.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+void ReadEveryLine(const std::string& bytes) {
+  ksged::GedcomLineReader reader = ksged::GedcomLineReader::FromBytes(bytes);
+  reader.DetectCharset();
+  std::string line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    if (line.size() > ksged::kGedcomLineLength) std::abort();
+  }
+}
+
+void ImportIntoEmptyDatabase(const std::string& bytes) {
+  const fs::path& dir = WorkDirectory();
+  store::ResetStore();
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  tools::GeneratorOptions options;
+  options.persons = 0;
+  tools::GenerateDatabase(options, dir.string());
+  fs::current_path(dir);
+  platform::ResetDosFileSystem();
+  config::ResetConfiguration();
+  config::ResetPalette();
+  ksged::ResetExportOptions();
+  ksged::ResetImport();
+  config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+  config::LoadConfiguration();
+  {
+    std::ofstream out(dir / "FUZZ.GED", std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ksged::ImportState& s = ksged::Import();
+  s.interactive = false;
+  s.notesMode = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0] % 5);
+  ksged::ResetImportRun();
+  if (!ksged::RunImportPasses("FUZZ.GED")) std::abort();
+  if (store::PersonCount() != s.PersonsImported) std::abort();
+  store::CloseDatabase();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  ReadEveryLine(bytes);
+  ImportIntoEmptyDatabase(bytes);
+  return 0;
+}

@@ -1,0 +1,50 @@
+#include "ksged/command_line.h"
+
+#include <algorithm>
+
+#include "ksged/export_run.h"
+#include "ksged/import_run.h"
+
+namespace ksged {
+
+const std::string& UsageText() {
+  static const std::string text =
+      "Usage: ksged [MONO]\n"
+      "       ksged --export-all FILE [--force]\n"
+      "       ksged --import FILE [--notes-mode 0-4] [--suffixes y|n]\n"
+      "       ksged --help\n"
+      "\n"
+      "GEDCOM preview, import and export for the current Kinstead database (the\n"
+      "one CONFIG.DAT names). Run it in the directory that holds CONFIG.DAT.\n"
+      "\n"
+      "  MONO          monochrome colours (any letter case)\n"
+      "  --export-all  write the whole database to FILE as the full-screen\n"
+      "                export does with every question at its preset answer;\n"
+      "                an existing FILE is replaced only with --force\n"
+      "  --import      add the persons and families of the GEDCOM file FILE\n"
+      "                to the database; --notes-mode and --suffixes answer the\n"
+      "                import's questions (default: the answers kept in KSGED.DAT)\n"
+      "  --help        this text\n"
+      "\n"
+      "The commands print errors on standard error and end with a non-zero exit\n"
+      "code on failure.\n";
+  return text;
+}
+
+int RunCommandLine(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err,
+                   const KsgedStartup& startup) {
+  const auto has = [&parameters](const char* word) {
+    return std::find(parameters.begin(), parameters.end(), word) != parameters.end();
+  };
+  if (has("--help")) {
+    out << UsageText();
+    return 0;
+  }
+  if (auto code = RunExportCommandLine(parameters, out, err)) return *code;
+  if (!parameters.empty() && parameters.front() == "--import")
+    return ImportCommand(std::vector<std::string>(parameters.begin() + 1, parameters.end()), out,
+                         err);
+  return RunKsged(parameters, startup);
+}
+
+}  // namespace ksged

@@ -1,0 +1,167 @@
+#include "ksged/gedcom_line_reader.h"
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+
+namespace ksged {
+namespace {
+
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+// Bytes kept of one line before conversion: enough for 255 characters in
+// any of the converted sets (at most 4 bytes a character).
+constexpr size_t kRawLineLimit = 4 * kGedcomLineLength + 4;
+// Lines of the header looked at for its CHAR line.
+constexpr int kHeaderScanLines = 500;
+constexpr std::array<uint8_t, 3> kUtf8ByteOrderMark = {0xEF, 0xBB, 0xBF};
+
+}  // namespace
+
+GedcomLineReader GedcomLineReader::OpenFile(std::string_view dosPath) {
+  GedcomLineReader reader;
+  reader.file_ = platform::DosFile::Open(dosPath, platform::OpenMode::Read);
+  return reader;
+}
+
+GedcomLineReader GedcomLineReader::FromBytes(std::string bytes) {
+  GedcomLineReader reader;
+  reader.memory_ = std::move(bytes);
+  return reader;
+}
+
+uint64_t GedcomLineReader::Size() const {
+  if (memory_) return memory_->size();
+  return file_.IsOpen() ? file_.Size() : 0;
+}
+
+void GedcomLineReader::Rewind() {
+  fill_ = 0;
+  position_ = 0;
+  offset_ = 0;
+  atEnd_ = false;
+}
+
+size_t GedcomLineReader::FillBlock() {
+  size_t got = 0;
+  if (memory_) {
+    if (offset_ < memory_->size()) {
+      got = std::min(kGedcomBlockSize, static_cast<size_t>(memory_->size() - offset_));
+      std::copy_n(memory_->data() + offset_, got, buffer_.data());
+    }
+  } else if (file_.IsOpen()) {
+    got = file_.ReadAt(offset_, buffer_);
+  }
+  if (offset_ == 0 && skipByteOrderMark_ && got >= kUtf8ByteOrderMark.size() &&
+      std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), buffer_.begin())) {
+    position_ = kUtf8ByteOrderMark.size();
+  } else {
+    position_ = 0;
+  }
+  offset_ += got;
+  fill_ = got;
+  return got;
+}
+
+void GedcomLineReader::AppendConverted(std::string& line, const std::string& raw) const {
+  line = ConvertToCp437(raw, charset_);
+  if (line.size() > kGedcomLineLength) line.resize(kGedcomLineLength);
+}
+
+bool GedcomLineReader::ReadLine(std::string& line) {
+  line.clear();
+  const bool convert = charset_ != GedcomCharset::AsIs;
+  const size_t limit = convert ? kRawLineLimit : kGedcomLineLength;
+  std::string raw;
+  std::string& collect = convert ? raw : line;
+  for (;;) {
+    while (position_ < fill_) {
+      const uint8_t byte = buffer_[position_++];
+      if (byte == kCarriageReturn || byte == kLineFeed) {
+        if (collect.empty()) continue;
+        if (convert) AppendConverted(line, raw);
+        return true;
+      }
+      if (collect.size() < limit) collect += static_cast<char>(byte);
+    }
+    if (atEnd_ || FillBlock() == 0) {
+      atEnd_ = true;
+      if (convert) AppendConverted(line, raw);
+      return false;
+    }
+  }
+}
+
+void GedcomLineReader::DetectCharset() {
+  charset_ = GedcomCharset::AsIs;
+  skipByteOrderMark_ = false;
+  Rewind();
+  FillBlock();
+  const bool byteOrderMark =
+      fill_ >= kUtf8ByteOrderMark.size() &&
+      std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), buffer_.begin());
+  if (byteOrderMark) {
+    position_ = kUtf8ByteOrderMark.size();
+    skipByteOrderMark_ = true;
+  }
+  GedcomCharset declared = GedcomCharset::AsIs;
+  std::string line;
+  bool inHeader = false;
+  for (int n = 0; n < kHeaderScanLines && !atEnd_; ++n) {
+    ReadLine(line);
+    if (LevelOf(line) == 0 && !line.empty()) {
+      if (inHeader) break;
+      inHeader = StartsWith(line, "0 HEAD");
+      continue;
+    }
+    if (inHeader && TagAt3(line, "CHAR")) {
+      declared = CharsetFromHeaderValue(ValueOf(line));
+      break;
+    }
+  }
+  charset_ = byteOrderMark ? GedcomCharset::Utf8 : declared;
+  Rewind();
+}
+
+// ---- Line tests ----
+
+bool StartsWith(std::string_view line, std::string_view x) {
+  return line.substr(0, x.size()) == x;
+}
+
+bool TagAt3(std::string_view line, std::string_view x) {
+  // The first occurrence begins at column 3: x stands there and not at
+  // column 1 or 2.
+  if (x.empty() || line.size() < 2 + x.size() || line.substr(2, x.size()) != x) return false;
+  return line.substr(0, x.size()) != x && line.substr(1, x.size()) != x;
+}
+
+bool Contains(std::string_view line, std::string_view x) {
+  return line.find(x) != std::string_view::npos;
+}
+
+int LevelOf(std::string_view line) {
+  if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
+  return line[0] - '0';
+}
+
+std::string Without(std::string_view line, size_t n) {
+  return n >= line.size() ? std::string() : std::string(line.substr(n));
+}
+
+std::string ValueOf(std::string_view line) {
+  return Without(line, 7);
+}
+
+std::string PointerXref(std::string_view line, size_t column) {
+  const size_t start = column - 1;
+  const size_t last = line.rfind('@');
+  if (last == std::string_view::npos || last < start) return {};
+  return std::string(line.substr(start, std::min<size_t>(last - start, 10)));
+}
+
+std::string RecordXref(std::string_view line) {
+  return PointerXref(line, 4);
+}
+
+}  // namespace ksged

@@ -1,0 +1,95 @@
+// The line reader of the GEDCOM importer. The file is read in blocks of
+// 10000 bytes into one buffer; a carriage return or line feed ends a line
+// that has characters, so CR LF, LF and CR line ends give the same lines and
+// blank lines give none. Every other byte (tab, Ctrl-Z and NUL included)
+// belongs to the line; characters beyond the 255th are dropped. The end of
+// the file is reached when a block read returns nothing; the last line may
+// lack a line end.
+//
+// Lines of a file in UTF-8, ANSEL or Windows-1252 (gedcom_reader_charset.h)
+// are converted to code page 437 before they are cut to 255 characters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ksged/gedcom_reader_charset.h"
+#include "platform/dos_file.h"
+
+namespace ksged {
+
+constexpr size_t kGedcomBlockSize = 10000;
+constexpr size_t kGedcomLineLength = 255;
+
+class GedcomLineReader {
+ public:
+  GedcomLineReader() = default;
+  // Opens a GEDCOM file for reading; failures throw DosError.
+  static GedcomLineReader OpenFile(std::string_view dosPath);
+  // A reader over bytes held in memory (the same block rules apply).
+  static GedcomLineReader FromBytes(std::string bytes);
+
+  // Back to the start of the file with an empty buffer.
+  void Rewind();
+  // Replaces `line` with the next line. Returns true when the line was ended
+  // by a line end; false when the end of the file came first (the line then
+  // holds the unterminated last line, or nothing).
+  bool ReadLine(std::string& line);
+  // The last block read returned nothing.
+  bool AtEnd() const { return atEnd_; }
+  bool IsOpen() const { return file_.IsOpen() || memory_.has_value(); }
+
+  GedcomCharset Charset() const { return charset_; }
+  void SetCharset(GedcomCharset charset) { charset_ = charset; }
+  // Looks at the header (rewinding before and after): a UTF-8 byte-order mark
+  // or the CHAR line of the HEAD record chooses the set.
+  void DetectCharset();
+
+  // Bytes of the file taken into the buffer so far, and the file's size.
+  uint64_t BytesRead() const { return offset_; }
+  uint64_t Size() const;
+
+ private:
+  size_t FillBlock();
+  void AppendConverted(std::string& line, const std::string& raw) const;
+
+  platform::DosFile file_;
+  std::optional<std::string> memory_;
+  std::array<uint8_t, kGedcomBlockSize> buffer_{};
+  size_t fill_ = 0;
+  size_t position_ = 0;
+  uint64_t offset_ = 0;
+  bool atEnd_ = false;
+  bool skipByteOrderMark_ = false;
+  GedcomCharset charset_ = GedcomCharset::AsIs;
+};
+
+// ---- Line tests shared by the import and the preview ----
+// Positions count from 1; the "value" of a line is the line without its
+// first 7 characters.
+
+// x occurs at column 1.
+bool StartsWith(std::string_view line, std::string_view x);
+// The first occurrence of x in the line begins at column 3 (whatever the
+// level digit says).
+bool TagAt3(std::string_view line, std::string_view x);
+bool Contains(std::string_view line, std::string_view x);
+// The number written by the first character; anything but a digit is level 0.
+int LevelOf(std::string_view line);
+// The line without its first 7 characters.
+std::string ValueOf(std::string_view line);
+// The line without its first n characters.
+std::string Without(std::string_view line, size_t n);
+// A record line ("0 @...") names its identifier from column 4 up to the
+// character before the last "@", cut to 10 characters.
+std::string RecordXref(std::string_view line);
+// The identifier of a pointer from column `column` (1-based) up to the
+// character before the last "@", cut to 10 characters; empty when the line
+// has no "@" after that column.
+std::string PointerXref(std::string_view line, size_t column);
+
+}  // namespace ksged

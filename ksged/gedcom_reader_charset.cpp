@@ -1,0 +1,242 @@
+#include "ksged/gedcom_reader_charset.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/cp437.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+// Accent marks, one letter each: g grave, a acute, c circumflex, t tilde,
+// d diaeresis, r ring, "," cedilla; "-" none.
+using Mark = char;
+constexpr Mark kNoMark = '-';
+
+// U+00C0..U+00FF: the letter without its accent and the accent.
+constexpr std::string_view kLatin1Base =
+    "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY?s"
+    "aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+constexpr std::string_view kLatin1Mark =
+    "gactdr-,gacdgacd-tgactd--gacda--"
+    "gactdr-,gacdgacd-tgactd--gacda-d";
+
+// U+0100..U+017F without accents; "#" marks the ligatures spelt out below.
+constexpr std::string_view kLatinExtendedABase =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi##JjKkkLlLlLlLlLlNnNnNnnNn"
+    "OoOoOo##RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+// Letters outside these blocks that genealogy files commonly carry.
+struct Fold {
+  char32_t ch;
+  std::string_view letters;
+};
+constexpr std::array<Fold, 12> kFolds = {{
+    {0x0132, "IJ"},
+    {0x0133, "ij"},
+    {0x0152, "OE"},
+    {0x0153, "oe"},
+    {0x01A0, "O"},
+    {0x01A1, "o"},
+    {0x01AF, "U"},
+    {0x01B0, "u"},
+    {0x00C6, "AE"},
+    {0x00E6, "ae"},
+    {0x00DE, "TH"},
+    {0x00FE, "th"},
+}};
+
+// The Latin-1 letter made of a base letter and an accent, or 0.
+char32_t Compose(char base, Mark mark) {
+  if (mark == kNoMark) return 0;
+  for (size_t i = 0; i < kLatin1Base.size(); ++i)
+    if (kLatin1Base[i] == base && kLatin1Mark[i] == mark) return static_cast<char32_t>(0xC0 + i);
+  return 0;
+}
+
+// The base letter followed by a combining accent: the accented letter where
+// code page 437 has it, else the letter alone.
+std::string ComposeToCp437(char base, Mark mark) {
+  const char32_t composed = Compose(base, mark);
+  if (composed != 0) {
+    const int code = platform::UnicodeToCp437(composed);
+    if (code > 0) return std::string(1, static_cast<char>(code));
+  }
+  return std::string(1, base);
+}
+
+Mark MarkOfCombining(char32_t ch) {
+  switch (ch) {
+    case 0x0300:
+      return 'g';
+    case 0x0301:
+      return 'a';
+    case 0x0302:
+      return 'c';
+    case 0x0303:
+      return 't';
+    case 0x0308:
+      return 'd';
+    case 0x030A:
+      return 'r';
+    case 0x0327:
+      return ',';
+    default:
+      return kNoMark;
+  }
+}
+
+bool IsCombining(char32_t ch) {
+  return (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0xFE20 && ch <= 0xFE2F);
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A combining accent after the letter already written: the accented letter
+// replaces the plain one when code page 437 has it; otherwise the accent is
+// dropped.
+void ApplyCombining(std::string& out, Mark mark) {
+  if (out.empty() || !IsAsciiLetter(out.back())) return;
+  const std::string composed = ComposeToCp437(out.back(), mark);
+  out.back() = composed[0];
+}
+
+std::string Utf8ToCp437(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const char32_t ch = platform::DecodeUtf8(line, pos);
+    if (ch == 0xFEFF) continue;  // a byte-order mark inside the text
+    if (IsCombining(ch)) {
+      ApplyCombining(out, MarkOfCombining(ch));
+      continue;
+    }
+    out += UnicodeCharToCp437(ch);
+  }
+  return out;
+}
+
+// Windows-1252 bytes 0x80-0x9F; 0 where the code page leaves a byte undefined.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::string Windows1252ToCp437(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char c : line) {
+    const auto byte = static_cast<uint8_t>(c);
+    char32_t ch = byte;
+    if (byte >= 0x80 && byte < 0xA0) ch = kWindows1252High[byte - 0x80];
+    out += ch == 0 ? std::string("?") : UnicodeCharToCp437(ch);
+  }
+  return out;
+}
+
+// ANSEL special characters 0xA1-0xCF; 0 where the set has none.
+constexpr std::array<char32_t, 47> kAnselSpecial = {
+    0x0141, 0x00D8, 0x0110, 0x00DE, 0x00C6, 0x0152, 0x02B9, 0x00B7, 0x266D, 0x00AE,  // A1-AA
+    0x00B1, 0x01A0, 0x01AF, 0x02BC, 0,      0x02BB, 0x0142, 0x00F8, 0x0111, 0x00FE,  // AB-B4
+    0x00E6, 0x0153, 0x02BA, 0x0131, 0x00A3, 0x00F0, 0,      0x01A1, 0x01B0, 0,       // B5-BE
+    0,      0x00B0, 0x2113, 0x2117, 0x00A9, 0x266F, 0x00BF, 0x00A1, 0x00DF, 0x20AC,  // BF-C8
+    0,      0,      0,      0,      0,      0,      0x00DF,                          // C9-CF
+};
+
+Mark MarkOfAnsel(uint8_t byte) {
+  switch (byte) {
+    case 0xE1:
+      return 'g';
+    case 0xE2:
+      return 'a';
+    case 0xE3:
+      return 'c';
+    case 0xE4:
+      return 't';
+    case 0xE8:
+      return 'd';
+    case 0xEA:
+      return 'r';
+    case 0xF0:
+      return ',';
+    default:
+      return kNoMark;
+  }
+}
+
+// In ANSEL an accent (0xE0-0xFE) stands before the letter it belongs to.
+std::string AnselToCp437(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  Mark pending = kNoMark;
+  bool accentPending = false;
+  for (char c : line) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0xE0 && byte <= 0xFE) {
+      if (!accentPending || pending == kNoMark) pending = MarkOfAnsel(byte);
+      accentPending = true;
+      continue;
+    }
+    if (byte < 0x80) {
+      if (accentPending && IsAsciiLetter(c))
+        out += ComposeToCp437(c, pending);
+      else
+        out += c;
+    } else if (byte >= 0xA1 && byte <= 0xCF && kAnselSpecial[byte - 0xA1] != 0) {
+      out += UnicodeCharToCp437(kAnselSpecial[byte - 0xA1]);
+    } else {
+      out += '?';
+    }
+    accentPending = false;
+    pending = kNoMark;
+  }
+  return out;
+}
+
+}  // namespace
+
+GedcomCharset CharsetFromHeaderValue(std::string_view value) {
+  const std::string name = tui::UpperText(tui::Trim(value, 'B'));
+  if (name == "UTF-8" || name == "UTF8") return GedcomCharset::Utf8;
+  if (name == "ANSEL") return GedcomCharset::Ansel;
+  if (name == "ANSI") return GedcomCharset::Windows1252;
+  return GedcomCharset::AsIs;
+}
+
+std::string UnicodeCharToCp437(char32_t ch) {
+  const int code = platform::UnicodeToCp437(ch);
+  // Code 0 would end a zero-filled field; it stands only for itself.
+  if (code > 0 || ch == 0) return std::string(1, static_cast<char>(code < 0 ? 0 : code));
+  for (const Fold& fold : kFolds)
+    if (fold.ch == ch) return std::string(fold.letters);
+  if (ch >= 0xC0 && ch <= 0xFF) {
+    const char base = kLatin1Base[ch - 0xC0];
+    if (base != '?') return std::string(1, base);
+  }
+  if (ch >= 0x100 && ch <= 0x17F) {
+    const char base = kLatinExtendedABase[ch - 0x100];
+    if (base != '#') return std::string(1, base);
+  }
+  return "?";
+}
+
+std::string ConvertToCp437(std::string_view line, GedcomCharset charset) {
+  switch (charset) {
+    case GedcomCharset::Utf8:
+      return Utf8ToCp437(line);
+    case GedcomCharset::Ansel:
+      return AnselToCp437(line);
+    case GedcomCharset::Windows1252:
+      return Windows1252ToCp437(line);
+    case GedcomCharset::AsIs:
+      break;
+  }
+  return std::string(line);
+}
+
+}  // namespace ksged

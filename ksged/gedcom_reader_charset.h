@@ -1,0 +1,27 @@
+// Character sets of GEDCOM files read by the importer. Texts in memory are
+// code page 437; a file that declares UTF-8 (or starts with its byte-order
+// mark), ANSEL or ANSI (Windows-1252) has every line converted as it is read.
+// A character without a code page 437 form becomes its unaccented letter (or
+// letters, for a ligature such as OE), anything else "?". Files declaring
+// IBMPC, ASCII, any other value or nothing keep their bytes as they stand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ksged {
+
+enum class GedcomCharset { AsIs, Utf8, Ansel, Windows1252 };
+
+// The set named by the value of a header CHAR line ("UTF-8", "ANSEL", ...;
+// letter case and surrounding blanks do not matter).
+GedcomCharset CharsetFromHeaderValue(std::string_view value);
+
+// The code page 437 text of one line in the given set.
+std::string ConvertToCp437(std::string_view line, GedcomCharset charset);
+
+// One Unicode character as code page 437: its own code when it has one, else
+// its letter without accents, else "?".
+std::string UnicodeCharToCp437(char32_t ch);
+
+}  // namespace ksged

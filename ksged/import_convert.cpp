@@ -1,0 +1,271 @@
+#include "ksged/import_convert.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ksged/gedcom_line_reader.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr std::string_view kDateCodePrefix = "2 DATA KINSTEAD DATE CODE: ";
+constexpr std::string_view kPlaceCodePrefix = "2 DATA KINSTEAD PLACE CODES: ";
+
+struct Qualifier {
+  std::string_view start;
+  std::string_view code;
+  size_t removed;
+};
+// Tested at the start of the text, in this order, each on the text the tests
+// before it left.
+constexpr std::array<Qualifier, 13> kQualifiers = {{
+    {"CA ", "A", 3},
+    {"CA.", "A", 3},
+    {"ABT ", "A", 4},
+    {"CIR ", "A", 4},
+    {"CIR.", "A", 4},
+    {"BEF ", "B", 4},
+    {"AFT ", "F", 4},
+    {"ABT.", "A", 5},
+    {"BEF.", "B", 5},
+    {"AFT.", "F", 5},
+    {"ABT", "A", 3},
+    {"BEF", "B", 3},
+    {"AFT", "F", 3},
+}};
+
+char CharAt(std::string_view s, size_t position) {
+  return position >= 1 && position <= s.size() ? s[position - 1] : '\0';
+}
+
+std::string Cut(std::string_view s, size_t width) {
+  return std::string(s.substr(0, std::min(width, s.size())));
+}
+
+void EraseFront(std::string& s, size_t n) {
+  s.erase(0, std::min(n, s.size()));
+}
+
+std::string TrimBoth(std::string_view s) {
+  return tui::Trim(s, 'B');
+}
+
+std::string WithoutQuotesAndParentheses(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != '"' && c != '(' && c != ')') out += c;
+  return out;
+}
+
+void ReplaceAll(std::string& s, char from, char to) {
+  std::replace(s.begin(), s.end(), from, to);
+}
+
+// The year part: a double year ("1750/51") becomes both years of 4 digits.
+std::string ConvertYear(std::string t) {
+  if (Contains(t, "/") || Contains(t, "-")) {
+    const std::string first = tui::JustifyRight(tui::Trim(Cut(t, 4), 'L'), 4, '0');
+    EraseFront(t, 5);
+    if (t.size() == 2) t = first.substr(0, 2) + t;
+    return first + tui::JustifyRight(t, 4, '0');
+  }
+  return tui::JustifyRight(tui::Trim(t, 'L'), 4, '0');
+}
+
+// Month/day/year with slashes, as some programs write it.
+std::string SlashYear(std::string_view rest) {
+  std::string year = Cut(rest, 4);
+  if (year.size() == 2) year = "19" + year;
+  return year;
+}
+
+}  // namespace
+
+std::string MonthAbbrev(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int16_t n = tui::TextToInt(text);
+  return n >= 1 && n <= 12 ? std::string(kMonths[static_cast<size_t>(n - 1)]) : "   ";
+}
+
+std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
+  text = tui::UpperText(text);
+  std::string code;
+  const auto removeWord = [&](std::string_view word, std::string_view wordCode) {
+    const size_t at = text.find(word);
+    if (at == std::string::npos) return;
+    code = wordCode;
+    text.erase(at, word.size());
+  };
+  removeWord("ABOUT", "A");
+  removeWord("BEFORE", "B");
+  removeWord("AFTER", "F");
+  for (const Qualifier& q : kQualifiers) {
+    if (!StartsWith(text, q.start)) continue;
+    code = q.code;
+    EraseFront(text, q.removed);
+  }
+  if (dialect.compact && text.size() == 9) {
+    code = text.substr(8, 1);
+    text.resize(8);
+  }
+  return code;
+}
+
+std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect) {
+  std::string t(input);
+  std::string day, month, year;
+  if (t.size() > 5 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 6) == '/') {
+    day = t.substr(3, 2);
+    month = MonthAbbrev(t.substr(0, 2));
+    year = SlashYear(Without(t, 6));
+  } else if (t.size() > 4 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 5) == '/') {
+    day = "  ";
+    month = MonthAbbrev(t.substr(0, 2));
+    year = SlashYear(Without(t, 5));
+  } else if (dialect.compact) {
+    year = Cut(t, 4);
+    month = MonthAbbrev(t.substr(std::min<size_t>(4, t.size()), 2));
+    day = tui::RightPart(t, 2);
+    if (day == "00")
+      day = "  ";
+    else if (CharAt(day, 1) == '0')
+      day[0] = ' ';
+  } else {
+    if (tui::WordCount(t) == 1) {
+      day = "  ";
+      month = "   ";
+      std::erase(t, ' ');
+    } else {
+      const std::string first = tui::Words(t, 1, 1);
+      if (first.size() == 3 && CharAt(t, 1) != ' ') {
+        month = tui::CapitalizeWords(first);
+        day = "  ";
+      } else {
+        if (CharAt(t, 1) != ' ' && CharAt(t, 1) != '\0' && CharAt(t, 2) == ' ') t = " " + t;
+        day = Cut(t, 2);
+        EraseFront(t, 3);
+        month = tui::CapitalizeWords(Cut(t, 3));
+      }
+      EraseFront(t, 4);
+    }
+    year = ConvertYear(t);
+  }
+  return Cut(day + month + year, 13);
+}
+
+GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
+  std::string text = Without(line, 7);
+  GedcomDate result;
+  result.code = ParseDateQualifier(text, dialect);
+  result.date = ConvertGedcomDate(text, dialect);
+  return result;
+}
+
+void ReadDateCodeLine(std::string_view line, std::string& code) {
+  const size_t p = kDateCodePrefix.size();
+  if (line.size() > p && line[p] != ' ') code = std::string(1, line[p]);
+}
+
+std::array<std::string, 4> ReadPlaceCodes(std::string_view line) {
+  const std::string padded = std::string(line) + std::string(7, ' ');
+  const size_t p = kPlaceCodePrefix.size();
+  std::array<std::string, 4> codes;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const char c = p + k < padded.size() ? padded[p + k] : ' ';
+    if (c != ' ') codes[k] = std::string(1, c);
+  }
+  return codes;
+}
+
+void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
+  using store::person_width::kName;
+  using store::person_width::kSuffix;
+  std::string v = ValueOf(line);
+  const size_t slash = v.find('/');
+  if (slash != std::string::npos) {
+    const std::string rest = v.substr(slash + 1);
+    std::string surname = Cut(rest, kName);
+    const size_t lastInRest = rest.rfind('/');
+    if (lastInRest != std::string::npos) {
+      const std::string after = TrimBoth(rest.substr(lastInRest + 1));
+      if (!after.empty()) {
+        if (after.size() > 5 && person.TitleOrNickname.empty())
+          person.TitleOrNickname = Cut(after, kName);
+        else
+          person.Suffix = Cut(after, kSuffix);
+      }
+    }
+    const size_t lastInSurname = surname.rfind('/');
+    if (lastInSurname != std::string::npos && lastInSurname + 1 < surname.size())
+      surname.resize(lastInSurname);
+    std::erase(surname, '/');
+    surname = TrimBoth(surname);
+    v = tui::Trim(v.substr(0, slash), 'R');
+    const size_t blank = surname.find(' ');
+    if (searchSuffixes && blank != std::string::npos) {
+      const size_t q = blank + 1;
+      const std::string upper = WithoutQuotesAndParentheses(tui::UpperText(surname));
+      for (std::string_view suffix : {"SR", "JR", "II", "III", "IV"}) {
+        if (upper.find(suffix) != q) continue;
+        person.Suffix = Cut(Without(WithoutQuotesAndParentheses(surname), q), kSuffix);
+        surname.resize(q - 1);
+        break;
+      }
+    }
+    person.Surname = surname;
+  }
+  person.FirstName = Cut(tui::Words(v, 1, 1), kName);
+  person.Middle1 = Cut(tui::Words(v, 2, 1), kName);
+  person.Middle2 = Cut(tui::Words(v, 3, 1), kName);
+  if (person.Surname.empty()) person.Surname = "???";
+  if (person.FirstName.empty()) person.FirstName = "???";
+}
+
+bool LooksLikeSuffix(std::string_view title) {
+  const std::string u = WithoutQuotesAndParentheses(tui::UpperText(title));
+  const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
+  return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
+         Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");
+}
+
+void ParseTitleLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
+  const std::string t = TrimBoth(ValueOf(line));
+  if (t.size() <= 5 && searchSuffixes && LooksLikeSuffix(t))
+    person.Suffix = Cut(WithoutQuotesAndParentheses(t), store::person_width::kSuffix);
+  else
+    person.TitleOrNickname = Cut(t, store::person_width::kName);
+}
+
+std::array<std::string, 4> SplitPlace(std::string_view value, size_t width) {
+  std::string s = std::string(value) + ",";
+  std::array<std::string, 4> parts;
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t comma = s.find(',');
+    if (comma == std::string::npos) continue;
+    parts[k] = s.substr(0, comma);
+    s.erase(0, comma + 1);
+  }
+  while (!s.empty() && s.back() == ',') s.pop_back();
+  parts[3] = s;
+  for (std::string& part : parts) part = Cut(TrimBoth(part), width);
+  return parts;
+}
+
+void ReplaceImportChars(store::PersonRecord& person) {
+  for (std::string* name : {&person.FirstName, &person.Middle1, &person.Middle2})
+    ReplaceAll(*name, '_', ' ');
+  for (auto* places : {&person.BirthPlace, &person.DeathPlace, &person.BurialPlace})
+    for (std::string& place : *places) ReplaceAll(place, '_', ',');
+}
+
+void ReplaceImportChars(store::EventRecord& event) {
+  for (std::string& place : event.EventPlace) ReplaceAll(place, '_', ',');
+}
+
+void ReplaceImportChars(store::FamilyRecord& family) {
+  for (std::string& place : family.MarriagePlace) ReplaceAll(place, '_', ',');
+}
+
+}  // namespace ksged

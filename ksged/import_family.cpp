@@ -1,0 +1,234 @@
+#include "ksged/import_family.h"
+
+#include <string_view>
+
+#include "config/config_state.h"
+#include "ksged/gedcom_line_reader.h"
+#include "ksged/import_convert.h"
+#include "ksged/import_state.h"
+#include "store/file_set.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr uint16_t kMaxRecordNumber = 65535;
+constexpr size_t kFamilyDeletedOffset = 208;
+constexpr int kRetryLimit = 9;
+constexpr size_t kCompactDateLength = 9;
+
+std::string& Line() {
+  return Import().CurrentLine;
+}
+FamilyImportState& F() {
+  return FamilyImport();
+}
+bool Tag(std::string_view x) {
+  return TagAt3(Line(), x);
+}
+DateDialect Dialect() {
+  return {Import().CompactDialect, Import().ProductFile};
+}
+void TakeDate(std::string& date, std::string& code) {
+  const GedcomDate d = ConvertDateLine(Line(), Dialect());
+  date = d.date;
+  code = d.code;
+  Line().clear();
+}
+void TakeDateCode(std::string& code) {
+  ReadDateCodeLine(Line(), code);
+  Line().clear();
+}
+
+// Reads the lines of a MARR or DIV block. The line that ends the block is a
+// new line: it goes through the remaining steps of this turn and, unless one
+// of them uses it, through the next turn as well.
+template <class SubLines>
+void Block(SubLines subLines) {
+  do {
+    ReadGedcomLine();
+    subLines();
+  } while (!AtBlockEnd());
+  F().retry = 0;
+}
+
+void MarriageBlock() {
+  store::FamilyRecord& f = F().family;
+  Block([&f] {
+    if (Tag("DATE")) TakeDate(f.MarriageDate, f.MarriageDateCode);
+    if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
+    if (Tag("PLAC")) {
+      f.MarriagePlace = SplitPlace(ValueOf(Line()), store::person_width::kPlace);
+      Line().clear();
+    }
+    if (Contains(Line(), "KINSTEAD PLACE CODES")) {
+      f.MarriagePlaceCode = ReadPlaceCodes(Line());
+      Line().clear();
+    }
+  });
+}
+
+void DivorceBlock() {
+  store::FamilyRecord& f = F().family;
+  if (tui::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
+    f.DivorceDate = "Y";
+  Block([&f] {
+    if (StartsWith(Line(), "1")) return;
+    if (Tag("DATE")) TakeDate(f.DivorceDate, f.DivorceDateCode);
+    if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.DivorceDateCode);
+  });
+}
+
+void CopyFamilyNote() {
+  store::FamilyRecord& f = F().family;
+  f.FamilyHasNotes = 1;
+  OpenImportNoteFile(true, f.RecordNumber);
+  WriteNoteLines();
+  F().retry = 0;
+}
+
+// One turn over the current line.
+void FamilyTurn() {
+  FamilyImportState& w = F();
+  store::FamilyRecord& f = w.family;
+  if (w.lineDone) {
+    ReadGedcomLine();
+    w.lineDone = false;
+    w.retry = 0;
+  }
+  if (Tag("MARR")) MarriageBlock();
+  if (Tag("DIV")) DivorceBlock();
+  if (Tag("HUSB")) {
+    f.HusbandRecord = ReferencedPerson(8);
+    w.lineDone = true;
+    Line().clear();
+  }
+  if (Tag("WIFE")) {
+    f.WifeRecord = ReferencedPerson(8);
+    w.lineDone = true;
+    Line().clear();
+  }
+  if (StartsWith(Line(), "1 COMM") && Contains(tui::UpperText(Line()), "DID NOT MARRY")) {
+    f.MarriageDateCode = "U";
+    w.lineDone = true;
+    Line().clear();
+  }
+  if (Tag("CHIL")) {
+    ++w.childIndex;
+    const uint16_t child = ReferencedPerson(9);
+    if (w.childIndex <= store::kMaxChildren)
+      f.Children[static_cast<size_t>(w.childIndex - 1)] = child;
+    w.lineDone = true;
+    Line().clear();
+  }
+  if (StartsWith(Line(), "1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
+  if (++w.retry > kRetryLimit) w.lineDone = true;
+}
+
+void StoreFamily() {
+  store::FamilyRecord& f = F().family;
+  ReplaceImportChars(f);
+  int children = 0;
+  for (uint16_t child : f.Children)
+    if (child != 0) ++children;
+  f.ChildCount = static_cast<uint8_t>(children);
+  f.Deleted = 0;
+  store::WriteRecord(store::StoreFile::Family, f.RecordNumber, f);
+}
+
+}  // namespace
+
+FamilyImportState& FamilyImport() {
+  static FamilyImportState state;
+  return state;
+}
+
+void ResetFamilyImport() {
+  FamilyImport() = FamilyImportState{};
+}
+
+uint16_t ReferencedPerson(int column) {
+  if (Import().CompactDialect) {
+    ReadGedcomLine();
+    column = column == 9 ? 9 : 8;
+  } else {
+    column = 9;
+  }
+  return LookupXref(PointerXref(Line(), static_cast<size_t>(column)));
+}
+
+bool AllocateFamilyNumber() {
+  ImportState& run = Import();
+  store::StoreSettings& settings = store::Store().settings;
+  store::FamilyRecord& f = F().family;
+  if (settings.DeletedFamilies > 0) {
+    --settings.DeletedFamilies;
+    store::FamilyBytes bytes{};
+    for (int32_t n = static_cast<int32_t>(run.deletedFamilyCursor) + 1; n <= store::FamilyCount();
+         ++n) {
+      store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), bytes);
+      if (bytes[kFamilyDeletedOffset] == 0) continue;
+      run.deletedFamilyCursor = static_cast<uint32_t>(n);
+      f.RecordNumber = static_cast<uint16_t>(n);
+      return true;
+    }
+    run.deletedFamilyCursor = static_cast<uint32_t>(store::FamilyCount());
+    settings.DeletedFamilies = 0;
+  }
+  if (store::FamilyCount() >= kMaxRecordNumber) {
+    ShowDatabaseFull();
+    run.DatabaseFull = true;
+    return false;
+  }
+  f.RecordNumber = static_cast<uint16_t>(store::FamilyCount() + 1);
+  return true;
+}
+
+void LinkSpouse(uint16_t person, uint16_t spouse) {
+  const store::FamilyRecord& f = F().family;
+  store::PersonRecord p = store::ReadPerson(person);
+  for (store::SpouseEntry& entry : p.Spouses) {
+    if (entry.SpouseFamily != 0 && entry.SpouseFamily != f.RecordNumber) continue;
+    if (entry.SpouseFamily == 0) ++p.SpouseCount;
+    entry.SpouseRecord = spouse;
+    entry.SpouseFamily = f.RecordNumber;
+    entry.SpouseMarriageDate = f.MarriageDate.substr(0, kCompactDateLength);
+    entry.SpouseDivorceDate = f.DivorceDate.substr(0, kCompactDateLength);
+    store::WritePerson(p);
+    return;
+  }
+}
+
+void SetParents(uint16_t child) {
+  const store::FamilyRecord& f = F().family;
+  if (child == 0 || child > store::PersonCount()) return;
+  store::PersonRecord p = store::ReadPerson(child);
+  const bool changed = p.FatherRecord != f.HusbandRecord || p.MotherRecord != f.WifeRecord ||
+                       p.ParentFamily != f.RecordNumber;
+  if (!changed) return;
+  p.FatherRecord = f.HusbandRecord;
+  p.MotherRecord = f.WifeRecord;
+  p.ParentFamily = f.RecordNumber;
+  store::WritePerson(p);
+}
+
+bool ImportFamily() {
+  ResetFamilyImport();
+  FamilyImportState& w = F();
+  if (!AllocateFamilyNumber()) return false;
+  w.family.MarriagePlaceCode = config::Configuration().Config.DefaultMarriagePlaceCode;
+  do {
+    FamilyTurn();
+  } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
+  CloseImportNoteFile();
+  StoreFamily();
+  const store::FamilyRecord& f = w.family;
+  if (f.HusbandRecord != 0) LinkSpouse(f.HusbandRecord, f.WifeRecord);
+  if (f.WifeRecord != 0) LinkSpouse(f.WifeRecord, f.HusbandRecord);
+  if (f.ChildCount > 0)
+    for (uint16_t child : f.Children) SetParents(child);
+  ++Import().FamiliesImported;
+  return true;
+}
+
+}  // namespace ksged

@@ -1,0 +1,734 @@
+#include "ksged/import_individual.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/config_state.h"
+#include "ksged/gedcom_line_reader.h"
+#include "ksged/import_convert.h"
+#include "ksged/import_state.h"
+#include "store/file_set.h"
+#include "store/flag_set.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+using store::SupplementaryKind;
+using Kind = store::SupplementaryKind;
+
+constexpr uint16_t kMaxRecordNumber = 65535;
+constexpr size_t kPersonDeletedOffset = 695;
+constexpr int kRetryLimit = 9;
+
+// ---- Small helpers on the current line ----
+
+std::string& Line() {
+  return Import().CurrentLine;
+}
+PersonImportState& W() {
+  return PersonImport();
+}
+store::PersonRecord& P() {
+  return PersonImport().person;
+}
+void Consume() {
+  Line().clear();
+}
+bool Starts(std::string_view x) {
+  return StartsWith(Line(), x);
+}
+bool Tag(std::string_view x) {
+  return TagAt3(Line(), x);
+}
+bool Has(std::string_view x) {
+  return Contains(Line(), x);
+}
+std::string Value() {
+  return ValueOf(Line());
+}
+DateDialect Dialect() {
+  return {Import().CompactDialect, Import().ProductFile};
+}
+// D: the date of the line and its qualifier; the line is consumed.
+void TakeDate(std::string& date, std::string& code) {
+  const GedcomDate d = ConvertDateLine(Line(), Dialect());
+  date = d.date;
+  code = d.code;
+  Consume();
+}
+// C: a product date-code line; consumed.
+void TakeDateCode(std::string& code) {
+  ReadDateCodeLine(Line(), code);
+  Consume();
+}
+void TakePlace(std::array<std::string, 4>& places, size_t width) {
+  places = SplitPlace(Value(), width);
+  Consume();
+}
+void ReadLine() {
+  ReadGedcomLine();
+}
+// Repeats: read a line and apply `subLines`, until the block ends.
+void Block(const std::function<void()>& subLines) {
+  do {
+    ReadLine();
+    subLines();
+  } while (!AtBlockEnd());
+}
+
+size_t IndexOf(Kind kind) {
+  return static_cast<size_t>(kind);
+}
+bool IsContinuingKind(Kind kind) {
+  return kind == Kind::Event1 || kind == Kind::Event2 || kind == Kind::NameChange;
+}
+bool Started(Kind kind) {
+  return W().started[IndexOf(kind)] != 0;
+}
+
+// Starting a supplementary record of this person. EVENT1, EVENT2 and
+// NAMECH continue in the record their first block wrote; the other kinds
+// start once per person. A file already holding 65535 records gets none.
+template <class Record>
+void Start(Kind kind, Record& work) {
+  uint16_t& started = W().started[IndexOf(kind)];
+  const bool continuing = IsContinuingKind(kind);
+  if (!continuing && started != 0) return;
+  const store::StoreFile file = store::FileOf(kind);
+  if ((kind == Kind::Source || kind == Kind::Notes) && !store::IsStoreFileOpen(file))
+    store::OpenStoreFile(file);
+  const int bit = store::FlagBitOf(kind);
+  if (continuing && started != 0 && store::TestFlag(P().PersonFlags, bit)) {
+    store::ReadRecord(file, started, work);
+    return;
+  }
+  work = Record{};
+  const int32_t next = store::Count(file) + 1;
+  if (next > kMaxRecordNumber) return;
+  work.RecordNumber = static_cast<uint16_t>(next);
+  work.OwnerRecord = P().RecordNumber;
+  store::SetFlag(P().PersonFlags, bit, true);
+  started = work.RecordNumber;
+}
+
+template <class Record>
+void WriteStarted(Kind kind, const Record& work) {
+  if (!Started(kind) || work.RecordNumber == 0) return;
+  store::WriteRecord(store::FileOf(kind), work.RecordNumber, work);
+}
+
+// ---- Sources ----
+
+void TakeSource(std::string_view label) {
+  Start(Kind::Source, W().source);
+  const std::string value = Value();
+  std::string text = value;
+  if (StartsWith(value, "@")) {
+    const std::string pointer = value.substr(1);
+    const std::string id = pointer.substr(0, pointer.find('@'));
+    text = FindSourceTitle(id).value_or(pointer);
+  }
+  if (!text.empty() && !label.empty()) text += " (" + std::string(label) + ")";
+  W().source.SourceText = text.substr(0, 76);
+  Consume();
+}
+
+// ---- Birth, death and burial ----
+
+enum class LifeEvent { Birth, Death, Burial };
+
+void LifeEventSubLine(LifeEvent which) {
+  store::PersonRecord& p = P();
+  const bool ksdf = Import().KsdfFile;
+  std::string& date = which == LifeEvent::Birth   ? p.BirthDate
+                      : which == LifeEvent::Death ? p.DeathDate
+                                                  : p.BurialDate;
+  std::string& code = which == LifeEvent::Birth   ? p.BirthDateCode
+                      : which == LifeEvent::Death ? p.DeathDateCode
+                                                  : p.BurialDateCode;
+  auto& places = which == LifeEvent::Birth   ? p.BirthPlace
+                 : which == LifeEvent::Death ? p.DeathPlace
+                                             : p.BurialPlace;
+  auto& placeCodes = which == LifeEvent::Birth   ? p.BirthPlaceCode
+                     : which == LifeEvent::Death ? p.DeathPlaceCode
+                                                 : p.BurialPlaceCode;
+  if (Tag("DATE")) {
+    if (which == LifeEvent::Burial) p.BurialKind = "B";
+    TakeDate(date, code);
+  }
+  if (Has("KINSTEAD DATE CODE")) TakeDateCode(code);
+  if (Tag("PLAC")) {
+    if (ksdf && which == LifeEvent::Birth) {
+      W().ssn.SsIssued = Value();
+      Consume();
+    } else if (ksdf && which == LifeEvent::Death) {
+      W().ssn.SsResided = Value();
+      Consume();
+    } else {
+      TakePlace(places, store::person_width::kPlace);
+    }
+  }
+  if (Has("KINSTEAD PLACE CODES")) {
+    placeCodes = ReadPlaceCodes(Line());
+    Consume();
+  }
+  if (Starts("2 SOUR") && !store::TestFlag(p.PersonFlags, store::kFlagSource)) {
+    static constexpr std::string_view kLabels[] = {"BIRTH", "DEATH", "BURIAL"};
+    TakeSource(kLabels[static_cast<int>(which)]);
+  }
+}
+
+void LifeEventBlock(LifeEvent which) {
+  Block([which] { LifeEventSubLine(which); });
+  W().retry = 0;
+}
+
+// ---- Supplementary blocks ----
+
+void AddressBlock() {
+  store::AddressRecord& a = W().address;
+  Start(Kind::Address, a);
+  a.AddressLine[0] = Value();
+  Block([&a] {
+    if (Tag("CONT")) {
+      if (a.AddressLine[1].empty())
+        a.AddressLine[1] = Value();
+      else if (a.AddressLine[2].empty())
+        a.AddressLine[2] = Value();
+      Consume();
+    }
+    if (Tag("DATA") && Has("INCLUDE IN ADDRESS LIST")) {
+      a.InAddressList = 1;
+      Consume();
+    }
+    if (Tag("DATA") && Has("FAMILY ADDRESS")) {
+      a.FamilyAddress = 1;
+      Consume();
+    }
+    if (Tag("DATA") && Has("MAIL TO:")) {
+      a.MailTo = Without(Line(), std::string_view("2 DATA KINSTEAD: MAIL TO: ").size());
+      Consume();
+    }
+    if (Tag("PHON")) {
+      a.Phone = Value();
+      Consume();
+    }
+  });
+  W().retry = 0;
+}
+
+void ImmigrationBlock() {
+  store::ImmigrationRecord& m = W().immigration;
+  Start(Kind::Immigration, m);
+  Block([&m] {
+    if (Starts("2 DATE")) TakeDate(m.ImmigrationDate, m.ImmigrationDateCode);
+    if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(m.ImmigrationDateCode);
+    if (Starts("2 NOTE")) {
+      m.ImmigrationNote = Value();
+      Consume();
+    }
+    if (Starts("2 PLAC")) {
+      m.ImmigratedTo = Value();
+      Consume();
+    }
+  });
+  W().retry = 0;
+}
+
+void NaturalisationBlock() {
+  store::ImmigrationRecord& m = W().immigration;
+  Start(Kind::Immigration, m);
+  ReadLine();
+  if (Starts("2 DATE")) {
+    TakeDate(m.NaturalizationDate, m.NaturalizationDateCode);
+    ReadLine();
+    if (Tag("DATA KINSTEAD DATE CODE")) {
+      TakeDateCode(m.NaturalizationDateCode);
+      ReadLine();
+    }
+    if (Starts("2 NOTE")) {
+      m.ImmigrationNote = Value();
+      Consume();
+    }
+  }
+  W().retry = 0;
+}
+
+void EmigrationBlock() {
+  store::ImmigrationRecord& m = W().immigration;
+  Start(Kind::Immigration, m);
+  ReadLine();
+  if (Tag("PLAC") || Tag("CTRY")) {
+    m.EmigratedFrom = Value();
+    ReadLine();
+    if (Tag("NOTE")) {
+      m.ImmigrationNote = Value();
+      Consume();
+    }
+  }
+  W().retry = 0;
+}
+
+void EventBlock(Kind kind) {
+  store::EventRecord& e = W().event;
+  const store::StoreFile file = store::FileOf(kind);
+  store::OpenStoreFile(file);
+  Start(kind, e);
+  if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
+  Block([&e] {
+    if (Tag("DATE")) TakeDate(e.EventDate, e.EventDateCode);
+    if (Has("KINSTEAD DATE CODE")) TakeDateCode(e.EventDateCode);
+    if (Tag("PLAC")) TakePlace(e.EventPlace, 32);
+    if (Starts("2 NOTE")) {
+      e.EventNote = Value();
+      Consume();
+    }
+  });
+  ReplaceImportChars(e);
+  WriteStarted(kind, e);
+  store::CloseStoreFile(file);
+  W().retry = 0;
+}
+
+void CensusBlock() {
+  store::CensusRecord& c = W().census;
+  Start(Kind::Census, c);
+  ReadLine();
+  if (Tag("YEAR") || Tag("DATE")) {
+    int free = -1;
+    for (int k = 0; k < store::CensusRecord::kEntries && free < 0; ++k)
+      if (c.CensusYear[static_cast<size_t>(k)].empty()) free = k;
+    if (free >= 0) c.CensusYear[static_cast<size_t>(free)] = Value().substr(0, 4);
+    ReadLine();
+    if (Starts("2 PLAC")) {
+      if (free >= 0) c.CensusPlace[static_cast<size_t>(free)] = Value();
+      ReadLine();
+    }
+  }
+  W().retry = 0;
+}
+
+// Given names and surname of a "2 NAME" line under a name change.
+void TakeNewName(store::NameChangeRecord& n) {
+  const std::string value = Value();
+  const size_t slash = value.find('/');
+  std::string surname;
+  std::string given = value;
+  if (slash != std::string::npos) {
+    surname = value.substr(slash + 1);
+    std::erase(surname, '/');
+    given = tui::Trim(value.substr(0, slash), 'R');
+  }
+  n.NewSurname = surname.empty() ? "???" : surname;
+  n.NewFirstName = tui::Words(given, 1, 1);
+  n.NewMiddle1 = tui::Words(given, 2, 1);
+  n.NewMiddle2 = tui::Words(given, 3, 1);
+}
+
+void NameChangeBlock() {
+  store::NameChangeRecord& n = W().nameChange;
+  store::OpenStoreFile(store::StoreFile::NameChange);
+  Start(Kind::NameChange, n);
+  ReadLine();
+  if (Starts("2 DATE")) {
+    TakeDate(n.ChangeDate, n.ChangeDateCode);
+    ReadLine();
+  }
+  if (Tag("DATA KINSTEAD DATE CODE")) {
+    TakeDateCode(n.ChangeDateCode);
+    ReadLine();
+  }
+  if (Starts("2 NAME")) {
+    TakeNewName(n);
+    ReadLine();
+  }
+  if (Starts("2 DATA KINSTEAD NAME ORDER:")) {
+    n.NewNameOrder = Without(Line(), std::string_view("2 DATA KINSTEAD NAME ORDER: ").size());
+    std::erase(n.NewNameOrder, ' ');
+    ReadLine();
+  }
+  if (Starts("2 NOTE")) {
+    n.ChangeNote = Value();
+    ReadLine();
+  }
+  WriteStarted(Kind::NameChange, n);
+  store::CloseStoreFile(store::StoreFile::NameChange);
+  W().retry = 0;
+}
+
+void PassengerSubLine() {
+  PersonImportState& w = W();
+  store::PassengerListRecord& l = w.passengers;
+  const std::string upper = tui::UpperText(Line());
+  if (Contains(upper, "EVEN EMBARKMENT")) {
+    w.embarkation = true;
+    w.arrival = false;
+  }
+  if (Contains(upper, "EVEN ARRIVAL")) {
+    w.embarkation = false;
+    w.arrival = true;
+  }
+  if (Tag("SHIP")) {
+    l.ShipName = Value();
+    Consume();
+  }
+  if (Tag("DATE")) {
+    if (w.embarkation)
+      TakeDate(l.EmbarkDate, l.EmbarkDateCode);
+    else if (w.arrival)
+      TakeDate(l.ArrivalDate, l.ArrivalDateCode);
+    Consume();
+  }
+  if (Tag("PORT")) {
+    if (w.embarkation) l.EmbarkPort = Value();
+    if (w.arrival) l.ArrivalPort = Value();
+    Consume();
+  }
+  if (Has("KINSTEAD DATE CODE")) {
+    std::string ignored;
+    TakeDateCode(w.embarkation ? l.EmbarkDateCode : w.arrival ? l.ArrivalDateCode : ignored);
+  }
+  if (Starts("2 NOTE")) {
+    l.ListNote = Value();
+    Consume();
+  }
+}
+
+void PassengerBlock() {
+  Start(Kind::PassengerList, W().passengers);
+  W().embarkation = false;
+  W().arrival = false;
+  Block(PassengerSubLine);
+  W().retry = 0;
+}
+
+void SsnBlock() {
+  store::SsnRecord& s = W().ssn;
+  Start(Kind::Ssn, s);
+  s.SsNumber = Without(Line(), Starts("1 SSN") ? 6 : 12);
+  Consume();
+  ReadLine();
+  if (Has("COMM ISSUED:")) {
+    s.SsIssued = Without(Line(), 15);
+    ReadLine();
+  }
+  if (Has("COMM RESIDED:")) {
+    s.SsResided = Without(Line(), 16);
+    Consume();
+  }
+  WriteStarted(Kind::Ssn, s);
+  W().retry = 0;
+}
+
+void MilitaryBlock() {
+  store::MiscRecord& m = W().misc;
+  Start(Kind::Misc, m);
+  m.Military = Value();
+  Consume();
+  ReadLine();
+  if (!Starts("2 DATE")) {
+    W().retry = 0;
+    return;
+  }
+  TakeDate(m.MilitaryDate1, m.MilitaryDate1Code);
+  ReadLine();
+  if (Tag("DATA KINSTEAD DATE CODE")) {
+    TakeDateCode(m.MilitaryDate1Code);
+    ReadLine();
+  }
+  if (Starts("2 DATE")) {
+    TakeDate(m.MilitaryDate2, m.MilitaryDate2Code);
+    ReadLine();
+  }
+  if (Tag("DATA KINSTEAD DATE CODE")) {
+    TakeDateCode(m.MilitaryDate2Code);
+    ReadLine();
+  }
+  W().retry = 0;
+}
+
+void MembershipLine() {
+  store::MiscRecord& m = W().misc;
+  Start(Kind::Misc, m);
+  Line() = Without(Line(), 19);
+  for (std::string& entry : m.Membership) {
+    if (!entry.empty()) continue;
+    entry = Line();
+    Consume();
+    return;
+  }
+}
+
+void AchievementBlock() {
+  store::MiscRecord& m = W().misc;
+  Start(Kind::Misc, m);
+  Line() = Without(Line(), 20);
+  W().retry = 0;
+  for (store::Achievement& a : m.Achievement) {
+    if (!a.AchievementText.empty()) continue;
+    a.AchievementText = Line();
+    Consume();
+    ReadLine();
+    if (Starts("2 DATE")) {
+      TakeDate(a.AchievementDate, a.AchievementDateCode);
+      ReadLine();
+    }
+    if (Tag("DATA KINSTEAD DATE CODE")) {
+      TakeDateCode(a.AchievementDateCode);
+      ReadLine();
+    }
+    return;
+  }
+}
+
+// ---- Notes ----
+
+bool MarkerAt8(std::string_view marker) {
+  return Line().size() >= 7 && Line().compare(7, marker.size(), marker) == 0;
+}
+
+void RemoveMarker() {
+  if (MarkerAt8("KST_INTERNAL") || MarkerAt8("KST_EXTERNAL")) Line().erase(7, 13);
+}
+
+void OpenPersonNoteFile() {
+  OpenImportNoteFile(false, P().RecordNumber);
+}
+
+void InternalNoteLines() {
+  PersonImportState& w = W();
+  const uint8_t mode = Import().notesMode;
+  do {
+    const std::string text = Without(Line(), 7);
+    if (w.noteLineIndex <= 4) {
+      w.notes.NoteLine[static_cast<size_t>(w.noteLineIndex - 1)] = text.substr(0, 76);
+      ++w.noteLineIndex;
+    } else if (mode == 3) {
+      OpenPersonNoteFile();
+      WriteImportNoteLine(text);
+    }
+    Consume();
+    ReadLine();
+  } while (Starts("2 "));
+}
+
+void ImportPersonNote() {
+  const uint8_t mode = Import().notesMode;
+  if (mode == 4) {
+    Consume();
+    return;
+  }
+  const bool internalMarker = MarkerAt8("KST_INTERNAL");
+  RemoveMarker();
+  if (mode == 1 || (mode == 0 && !internalMarker)) {
+    store::SetFlag(P().PersonFlags, store::kFlagNoteFile, true);
+    OpenPersonNoteFile();
+    WriteNoteLines();
+  } else if (mode == 2 || mode == 0) {
+    Start(Kind::Notes, W().notes);
+    InternalNoteLines();
+  } else {
+    Start(Kind::Notes, W().notes);
+    if (W().noteLineIndex > 4) {
+      OpenPersonNoteFile();
+      WriteNoteLines();
+    } else {
+      InternalNoteLines();
+    }
+    if (Import().noteFileOpen) store::SetFlag(P().PersonFlags, store::kFlagNoteFile, true);
+  }
+  W().retry = 0;
+}
+
+// ---- The person tag table ----
+
+void DispatchPass() {
+  store::PersonRecord& p = P();
+  PersonImportState& w = W();
+  const ImportState& run = Import();
+  const bool suffixes = run.searchSuffixes;
+  if (Starts("1 BIRT")) LifeEventBlock(LifeEvent::Birth);
+  if (Starts("1 DEAT")) LifeEventBlock(LifeEvent::Death);
+  if (Starts("1 BURI")) LifeEventBlock(LifeEvent::Burial);
+  if (Starts("1 NAME")) {
+    ParseNameLine(Line(), suffixes, p);
+    Consume();
+  }
+  if (Tag("TITL")) {
+    ParseTitleLine(Line(), suffixes, p);
+    Consume();
+  }
+  if (Tag("SEX")) {
+    if (Line().size() > 6) p.Sex = Line().substr(6, 1);
+    Consume();
+  }
+  if (Tag("ADOP")) {
+    store::SetFlag(p.PersonFlags, store::kFlagAdopted, true);
+    Consume();
+  }
+  if (Tag("REFN")) {
+    p.IdNumber = tui::Trim(Value(), 'B');
+    Consume();
+  }
+  if (Tag("AFN") || (Starts("1 RFN") && run.CompactDialect)) {
+    p.IdNumber = tui::Trim(Without(Line(), 6), 'B');
+    Consume();
+  }
+  if (Tag("DATA KINSTEAD NAME ORDER:")) {
+    p.NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
+    std::erase(p.NameOrder, ' ');
+    Consume();
+  }
+  if (Has("NAME LEGALLY CHANGED")) NameChangeBlock();
+  if (Tag("ADDR")) AddressBlock();
+  if (Tag("PHON")) {
+    Start(Kind::Address, w.address);
+    w.address.Phone = Value();
+    Consume();
+  }
+  if (Tag("NATU")) NaturalisationBlock();
+  if (Tag("IMMI")) ImmigrationBlock();
+  if (Tag("EMIG")) EmigrationBlock();
+  const config::DatabaseSettings& settings = config::Configuration().Settings;
+  if (!settings.Event1Tag.empty() && Tag(settings.Event1Tag)) EventBlock(Kind::Event1);
+  if (!settings.Event2Tag.empty() && Tag(settings.Event2Tag)) EventBlock(Kind::Event2);
+  if (Tag("CENS")) CensusBlock();
+  if (Starts("1 EVEN") && Contains(tui::UpperText(Line()), "PASSENGER LIST")) PassengerBlock();
+  if (Starts("1 NOTE Social Security") && run.KsdfFile) {
+    w.ssn.SsNumber = Without(Line(), 31);
+    std::erase(w.ssn.SsNumber, '-');
+    Consume();
+  }
+  if (Starts("1 COMM SSN:") || Starts("1 SSN")) SsnBlock();
+  if (Starts("1 SOUR")) TakeSource("");
+  for (auto [tag, field] :
+       {std::pair{"OCCU", &w.misc.Occupation}, std::pair{"EDUC", &w.misc.Education},
+        std::pair{"RELI", &w.misc.Religion}}) {
+    if (!Tag(tag)) continue;
+    Start(Kind::Misc, w.misc);
+    *field = Value();
+    Consume();
+  }
+  if (Has("COMM POLITICAL PARTY:")) {
+    Start(Kind::Misc, w.misc);
+    w.misc.PoliticalParty = Without(Line(), 24);
+    Consume();
+  }
+  if (Has("COMM HOBBIES:")) {
+    Start(Kind::Misc, w.misc);
+    w.misc.Hobbies = Without(Line(), 16);
+    Consume();
+  }
+  if (Starts("1 MILI")) MilitaryBlock();
+  if (Has("COMM MEMBERSHIP:")) MembershipLine();
+  if (Has("COMM ACHIEVEMENT:")) AchievementBlock();
+  if (Starts("1 NOTE")) ImportPersonNote();
+}
+
+// Writes what the person started, in the product's order, and closes the
+// files opened for this person only.
+void WriteSupplementaryRecords() {
+  PersonImportState& w = W();
+  WriteStarted(Kind::Census, w.census);
+  WriteStarted(Kind::Immigration, w.immigration);
+  WriteStarted(Kind::Address, w.address);
+  WriteStarted(Kind::PassengerList, w.passengers);
+  WriteStarted(Kind::Ssn, w.ssn);
+  if (Started(Kind::Source)) {
+    if (!w.source.SourceText.empty())
+      WriteStarted(Kind::Source, w.source);
+    else
+      store::SetFlag(w.person.PersonFlags, store::kFlagSource, false);
+  }
+  store::CloseStoreFile(store::StoreFile::Source);
+  WriteStarted(Kind::Misc, w.misc);
+  WriteStarted(Kind::Notes, w.notes);
+  store::CloseStoreFile(store::StoreFile::Notes);
+}
+
+void CopyDefaultPlaceCodes(store::PersonRecord& p) {
+  const config::ConfigRecord& c = config::Configuration().Config;
+  p.BirthPlaceCode = c.DefaultBirthPlaceCode;
+  p.DeathPlaceCode = c.DefaultDeathPlaceCode;
+  p.BurialPlaceCode = c.DefaultBurialPlaceCode;
+}
+
+}  // namespace
+
+PersonImportState& PersonImport() {
+  static PersonImportState state;
+  return state;
+}
+
+void ResetPersonImport() {
+  PersonImport() = PersonImportState{};
+}
+
+bool AllocatePersonNumber() {
+  ImportState& run = Import();
+  store::StoreSettings& settings = store::Store().settings;
+  store::PersonRecord& p = P();
+  if (settings.DeletedPersons > 0) {
+    --settings.DeletedPersons;
+    store::PersonBytes bytes{};
+    for (int32_t n = static_cast<int32_t>(run.deletedPersonCursor) + 1; n <= store::PersonCount();
+         ++n) {
+      store::ReadRecord(store::StoreFile::Person, static_cast<uint16_t>(n), bytes);
+      if (bytes[kPersonDeletedOffset] == 0) continue;
+      run.deletedPersonCursor = static_cast<uint32_t>(n);
+      p.RecordNumber = static_cast<uint16_t>(n);
+      return true;
+    }
+    run.deletedPersonCursor = static_cast<uint32_t>(store::PersonCount());
+    settings.DeletedPersons = 0;
+  }
+  if (store::PersonCount() >= kMaxRecordNumber) {
+    ShowDatabaseFull();
+    run.DatabaseFull = true;
+    return false;
+  }
+  p.RecordNumber = static_cast<uint16_t>(store::PersonCount() + 1);
+  return true;
+}
+
+void DispatchPersonLine() {
+  PersonImportState& w = W();
+  w.retry = 0;
+  for (;;) {
+    DispatchPass();
+    if (Line().empty()) return;
+    if (++w.retry > kRetryLimit) return;
+  }
+}
+
+void ImportIndividual() {
+  ImportState& run = Import();
+  if (run.DatabaseFull) return;
+  ResetPersonImport();
+  PersonImportState& w = W();
+  w.person.NameOrder = "1234";
+  if (!AllocatePersonNumber()) return;
+  CopyDefaultPlaceCodes(w.person);
+  if (Starts("0 @") && Has("@INDI") && !run.ProductFile) run.CompactDialect = true;
+  AppendXref(RecordXref(Line()), w.person.RecordNumber);
+  if (run.KsdfFile) Start(Kind::Ssn, w.ssn);
+  ReadLine();
+  do {
+    DispatchPersonLine();
+    if (!Starts("0 ")) ReadLine();
+  } while (!Starts("0 ") && !AtEndOfFile());
+  CloseImportNoteFile();
+  WriteSupplementaryRecords();
+  ReplaceImportChars(w.person);
+  if (w.person.NameOrder.empty()) w.person.NameOrder = "1234";
+  w.person.Deleted = 0;
+  // The memory form as the disk holds it (texts cut to their widths), so
+  // that the cache and the disk agree.
+  w.person = store::UnpackPerson(store::Pack(w.person));
+  store::WritePerson(w.person);
+  ++run.PersonsImported;
+}
+
+}  // namespace ksged

@@ -1,0 +1,331 @@
+#include "ksged/import_run.h"
+
+#include <ostream>
+
+#include "config/config_state.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "ksged/export_options.h"
+#include "ksged/gedcom_line_reader.h"
+#include "ksged/import_family.h"
+#include "ksged/import_header.h"
+#include "ksged/import_individual.h"
+#include "ksged/import_state.h"
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "platform/key_codes.h"
+#include "store/file_set.h"
+#include "store/screen_frame.h"
+#include "tui/file_browser.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr uint8_t kEscape = 27;
+constexpr int kFooterRow = 24;
+constexpr int kActionRow = 21;
+constexpr int kProgressRow = 22;
+constexpr int kFileNameForm = 1;
+
+using store::StoreFile;
+
+constexpr std::array<StoreFile, 6> kPassTwoFiles = {
+    StoreFile::Census,        StoreFile::Address, StoreFile::Immigration,
+    StoreFile::PassengerList, StoreFile::Ssn,     StoreFile::Misc};
+constexpr std::array<StoreFile, 4> kLoadIndexes = {StoreFile::Pnum, StoreFile::Name,
+                                                   StoreFile::Fnum, StoreFile::FirstName};
+
+const config::PaletteState& Colours() {
+  return config::Palette();
+}
+
+void ClearArea(int x1, int y1, int x2, int y2) {
+  tui::FillRect(x1, y1, x2, y2, Colours().LightGray, Colours().Blue);
+}
+
+void WriteLines(int column, int row, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines)
+    tui::WriteText(column, row++, Colours().White, Colours().Blue, line);
+}
+
+void WriteFooter(std::string_view text) {
+  const config::PaletteState& p = Colours();
+  tui::FillRect(4, kFooterRow, 77, kFooterRow, p.FooterBarFg, p.FooterBarBg);
+  tui::WriteText(4, kFooterRow, p.FooterBarFg, p.FooterBarBg, text);
+}
+
+void ShowAction(std::string_view text) {
+  ImportState& s = Import();
+  tui::WriteText(11, kActionRow, Colours().Yellow, Colours().Blue, tui::JustifyLeft(text, 68));
+  if (!s.interactive && s.log) *s.log << text << '\n';
+}
+
+// "ESC=Exit, press any other key" reminder; false on ESC.
+bool ShowReminder() {
+  const config::PaletteState& p = Colours();
+  tui::PopupGuard popup(1, 9, 80, 16, p.White, p.Red, 1);
+  tui::WriteText(3, 9, p.Black, p.LightGray, " A reminder... ");
+  int row = 10;
+  for (std::string_view line :
+       {"All information that is imported from a gedcom file is added to the current",
+        "database as new records.  No existing information will be modified in any",
+        "way.  If you import the same gedcom file more than once, it will create",
+        "duplicate records in your database.  If you wish to import a gedcom file",
+        "into a different database than the current one, you must first return to the",
+        "\"Select a Database\" screen and choose a different database."})
+    tui::WriteText(3, row++, p.White, p.Red, line);
+  tui::WriteCentered(1, 80, 16, p.Black, p.LightGray,
+                     " ESC=Exit, press any other key to continue ");
+  return tui::GetKey() != kEscape;
+}
+
+bool AskSuffixSearch() {
+  WriteLines(
+      3, 10,
+      {"Kinstead has a special field for the suffix of a person's name.",
+       "(Jr, Sr, III, Ph.D., etc.).  Some other genealogy programs do not have",
+       "this feature, so their users often add it to the Surname or the Title",
+       "field.  If you wish, those fields can be searched for this information",
+       "during the import and if found, moved into the appropriate field inside", "Kinstead."});
+  bool answer = Import().searchSuffixes;
+  tui::AskYesNo(answer, 3, 17, 0, "Search name/title fields for suffixes? ");
+  if (tui::LastKey() == kEscape) return false;
+  Import().searchSuffixes = answer;
+  return true;
+}
+
+void AskNotesMode() {
+  WriteLines(3, 5,
+             {"There is only one type of family notes: external ASCII files, but there are",
+              "two different types of person notes: internal and external.  You must tell",
+              "how to handle the importation of notes that may exist in the gedcom file.",
+              "The default import method is to search for any imbedded Kinstead",
+              "information and use it to determine where to put the notes.  If none is",
+              "found, (i.e. not a KST generated gedcom file) all notes are imported as",
+              "external ASCII files."});
+  WriteLines(3, 13,
+             {"Please note that you should make notes external only if you plan to use an",
+              "editor that can handle ASCII text files."});
+  WriteFooter("");
+  tui::WriteText(4, kFooterRow, Colours().FooterBarFg, Colours().FooterBarBg, "Enter a number");
+  WriteLines(7, 18,
+             {"0 = Use the default import method, as described above.",
+              "1 = Make all notes external ASCII text files.",
+              "2 = Make all notes internal (only 4 lines), ignore extra lines.",
+              "3 = Make the first 4 lines internal, make extra lines external.",
+              "4 = Do not import any notes."});
+  tui::LineEditor().options.blankZero = false;
+  int mode = Import().notesMode;
+  tui::AskNumber(mode, 0, 0, 3, 16, 0, "How should notes be imported? ", 1);
+  Import().notesMode = static_cast<uint8_t>(mode);
+}
+
+void DrawWorkingScreen() {
+  const config::PaletteState& p = Colours();
+  ClearArea(2, 5, 79, 23);
+  WriteFooter("Working, please wait...");
+  tui::WriteText(3, kActionRow, p.LightGray, p.Blue, "Action:");
+  tui::WriteText(3, kProgressRow, p.LightGray, p.Blue,
+                 "Pass:     Line:         Persons imported:        Families imported:");
+  tui::CursorHidden();
+}
+
+// Back to the start of the file for the next pass.
+void NextPass() {
+  ImportState& s = Import();
+  s.reader.Rewind();
+  s.CurrentLine.clear();
+  s.LineCount = 0;
+  ++s.PassNumber;
+  ClearArea(19, kProgressRow, 25, kProgressRow);
+}
+
+void PassOne() {
+  ImportState& s = Import();
+  ShowAction("Searching for source records...");
+  int turn = 0;
+  for (;;) {
+    if (s.interactive && tui::KeyPressed() && tui::GetKey() == kEscape) s.ImportAborted = true;
+    if (!StartsWith(s.CurrentLine, "0 ") || turn > 1) {
+      ReadGedcomLine();
+      turn = 0;
+    }
+    if (StartsWith(s.CurrentLine, "0 HEAD")) ShowHeaderInfo();
+    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SUBM")) ShowHeaderInfo();
+    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SOUR")) {
+      std::string rest = Without(s.CurrentLine, 3);
+      const size_t at = rest.find('@');
+      const std::string xref = rest.substr(0, std::min(at, rest.size()));
+      rest = at == std::string::npos ? std::string() : Without(rest, at + 1 + 6);
+      AppendSourceTitle(xref, tui::Trim(rest, 'B'));
+      s.CurrentLine.clear();
+    }
+    ++turn;
+    if (AtEndOfFile() || s.ProductFile || s.KsdfFile || s.ImportAborted) break;
+  }
+}
+
+void PassTwo() {
+  ImportState& s = Import();
+  s.ImportAborted = false;
+  NextPass();
+  ShowAction("Searching for person records...");
+  LoadSourceTitles();
+  store::CloseStoreFile(StoreFile::Family);
+  for (StoreFile file : kLoadIndexes) store::CloseStoreFile(file);
+  for (StoreFile file : kPassTwoFiles) store::OpenStoreFile(file);
+  ReadGedcomLine();
+  while (!s.ImportAborted) {
+    if (StartsWith(s.CurrentLine, "0 @") &&
+        (Contains(s.CurrentLine, "@ INDI") || Contains(s.CurrentLine, "@INDI")))
+      ImportIndividual();
+    else
+      ReadGedcomLine();
+    if (AtEndOfFile() && s.CurrentLine.empty()) break;
+    if (s.DatabaseFull) break;
+  }
+  for (StoreFile file : kPassTwoFiles) store::CloseStoreFile(file);
+  config::WriteCurrentSettings();
+}
+
+void PassThree() {
+  ImportState& s = Import();
+  NextPass();
+  ShowAction("Searching for family records and linking persons...");
+  LoadXrefIndex();
+  store::OpenFamilyFile();
+  ReadGedcomLine();
+  while (!s.ImportAborted) {
+    const bool record = StartsWith(s.CurrentLine, "0 @");
+    if (record && Contains(s.CurrentLine, "@FAM")) s.CompactDialect = true;
+    if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
+      if (!ImportFamily()) break;
+    } else {
+      ReadGedcomLine();
+    }
+    if (AtEndOfFile() && s.CurrentLine.empty()) break;
+  }
+}
+
+void EndOfRun() {
+  ImportState& s = Import();
+  DrawImportCounters();
+  s.reader = GedcomLineReader();
+  store::Store().settings.NeedsReindex = true;
+  config::WriteCurrentSettings();
+  RemoveImportTempFiles();
+  tui::WriteText(80, 25, Colours().Yellow, Colours().Red, "R");
+  for (StoreFile file : kLoadIndexes) store::OpenStoreFile(file);
+  if (!store::IsStoreFileOpen(StoreFile::Family)) store::OpenFamilyFile();
+  if (s.interactive) {
+    WriteFooter("Done!  You should now reindex.  Press any key.");
+    tui::GetKey();
+  }
+}
+
+void OpenImportFiles(const std::string& gedcomFileName) {
+  ImportState& s = Import();
+  s.reader = GedcomLineReader::OpenFile(gedcomFileName);
+  s.reader.DetectCharset();
+  CreateImportTempFiles();
+}
+
+// Steps 8 to the end: the working screen, the three passes, the end step.
+void RunPassesAndEnd() {
+  ImportState& s = Import();
+  DrawWorkingScreen();
+  s.PersonsImported = 0;
+  s.FamiliesImported = 0;
+  s.HeaderRow = 5;
+  s.KsdfFile = false;
+  s.DatabaseFull = false;
+  s.ImportAborted = false;
+  s.CurrentLine.clear();
+  s.PassNumber = 1;
+  s.LineCount = 0;
+  PassOne();
+  PassTwo();
+  PassThree();
+  EndOfRun();
+}
+
+// The F1 key of the file-name field: the file directory.
+void FileNameKeyHook(std::string& name, uint8_t& key, int& action) {
+  if (key != keys::kF1 || tui::TypedHighCharacter()) return;
+  std::string chosen;
+  int code = 0;
+  tui::PickFile("*.GED", chosen, code);
+  name = chosen.substr(0, kGedcomFileNameLength);
+  action = tui::kActionReloadAll;
+  key = 0;
+}
+
+}  // namespace
+
+bool AskGedcomFileName() {
+  const config::PaletteState& p = Colours();
+  std::string& name = ExportState().Options.GedcomFileName;
+  tui::WriteText(3, 5, p.White, p.Blue, "Type the name of the gedcom file to read and press ENTER");
+  tui::WriteText(3, 7, p.White, p.Blue, "(GED extension assumed)");
+  tui::FormSelect(kFileNameForm);
+  tui::FormFields(1);
+  tui::FieldPlace(1, 0, 0, 0, 0, 3, 6);
+  tui::FieldText(1, name, std::string(kGedcomFileNameLength, '*'));
+  tui::FormColours(p.PromptFg, p.PromptBg, p.PromptFg, p.PromptBg, p.White, p.Blue);
+  tui::FormEscAllowed(true);
+  tui::FormKeyHook(
+      [&name](uint8_t& key, int&, int& action) { FileNameKeyHook(name, key, action); });
+  for (;;) {
+    tui::FormDraw();
+    tui::FormRun(1);
+    ClearArea(27, 7, 79, 7);
+    if (tui::FormLastKey() == kEscape) {
+      tui::FormFree();
+      return false;
+    }
+    if (name.find('.') == std::string::npos)
+      name = (name + ".GED").substr(0, kGedcomFileNameLength);
+    if (platform::FileExists(name)) break;
+    tui::WriteText(27, 7, p.Yellow, p.Blue, name + " not found");
+  }
+  tui::FormFree();
+  return true;
+}
+
+bool RunImportPasses(const std::string& gedcomFileName) {
+  ImportState& s = Import();
+  int error = 0;
+  if (!platform::DosFile::TryOpen(gedcomFileName, platform::OpenMode::Read, error)) {
+    if (s.log) *s.log << gedcomFileName << ": cannot be opened (DOS error " << error << ")\n";
+    return false;
+  }
+  OpenImportFiles(gedcomFileName);
+  RunPassesAndEnd();
+  return true;
+}
+
+void ImportGedcom() {
+  store::DrawScreenFrame("Gedcom Import", "F1=File Directory  ESC=Exit");
+  tui::CursorHidden();
+  if (!ShowReminder()) return;
+  ResetImportRun();
+  ImportState& s = Import();
+  ExportOptions& options = ExportState().Options;
+  s.interactive = true;
+  s.notesMode = options.ImportNotesMode;
+  s.searchSuffixes = options.ImportSearchSuffixes;
+  if (!AskGedcomFileName()) return;
+  if (!AskSuffixSearch()) return;
+  options.ImportSearchSuffixes = s.searchSuffixes;
+  ClearArea(3, 5, 79, 23);
+  OpenImportFiles(options.GedcomFileName);
+  AskNotesMode();
+  options.ImportNotesMode = s.notesMode;
+  RunPassesAndEnd();
+}
+
+}  // namespace ksged

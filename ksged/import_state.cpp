@@ -1,0 +1,361 @@
+#include "ksged/import_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include "config/config_state.h"
+#include "config/palette.h"
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "platform/key_codes.h"
+#include "platform/terminal.h"
+#include "store/byte_span.h"
+#include "store/file_set.h"
+#include "store/supplementary.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace ksged {
+namespace {
+
+constexpr int kProgressRow = 22;
+constexpr int kPresentIntervalMs = 100;
+constexpr uint8_t kEscape = 27;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A confirmed ESC between two lines of passes 2 and 3.
+bool AbortConfirmed() {
+  const config::PaletteState& p = config::Palette();
+  if (tui::GetKey() != kEscape) return false;
+  tui::PopupGuard popup(3, 24, 78, 24, p.White, p.Red, 0);
+  tui::WriteCentered(3, 78, 24, p.White, p.Red, "Abort gedcom file import?  (Y/N)");
+  const std::string answer = tui::UpperText(std::string(1, static_cast<char>(tui::GetKey())));
+  return answer == "Y";
+}
+
+void PresentNowAndThen() {
+  ImportState& s = Import();
+  if (!s.interactive) return;
+  const int64_t now = NowMs();
+  if (now - s.lastPresentMs < kPresentIntervalMs) return;
+  s.lastPresentMs = now;
+  platform::PresentScreen();
+}
+
+std::string TempPath(std::string_view name) {
+  return Import().tempPrefix + std::string(name);
+}
+
+void CloseQuietly(platform::DosFile& file) {
+  if (!file.IsOpen()) return;
+  try {
+    file.Close();
+  } catch (const platform::DosError&) {
+    // The file is erased next; a failed close loses nothing.
+  }
+}
+
+}  // namespace
+
+// ---- Record codecs ----
+
+std::array<uint8_t, kXrefMapRecordSize> PackXrefMapRecord(const XrefMapRecord& record) {
+  std::array<uint8_t, kXrefMapRecordSize> bytes{};
+  store::SpanWriter out(bytes);
+  out.PrefixedText(0, kXrefLength, record.Xref);
+  out.Word(11, record.PersonNumber);
+  return bytes;
+}
+
+XrefMapRecord UnpackXrefMapRecord(std::span<const uint8_t> bytes) {
+  store::SpanReader in(bytes);
+  return {in.PrefixedText(0, kXrefLength), in.Word(11)};
+}
+
+std::array<uint8_t, kSourceTitleRecordSize> PackSourceTitleRecord(const SourceTitleRecord& r) {
+  std::array<uint8_t, kSourceTitleRecordSize> bytes{};
+  store::SpanWriter out(bytes);
+  out.PrefixedText(0, kXrefLength, r.Xref);
+  out.PrefixedText(11, kSourceTitleLength, r.Title);
+  return bytes;
+}
+
+SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes) {
+  store::SpanReader in(bytes);
+  return {in.PrefixedText(0, kXrefLength), in.PrefixedText(11, kSourceTitleLength)};
+}
+
+// ---- Identifier index ----
+
+void XrefIndex::Build(const std::vector<XrefMapRecord>& map) {
+  positions.clear();
+  numbers.clear();
+  numbers.reserve(map.size());
+  for (uint32_t i = 0; i < map.size(); ++i) {
+    positions[map[i].Xref].push_back(i);
+    numbers.push_back(map[i].PersonNumber);
+  }
+  records = static_cast<uint32_t>(map.size());
+  windowsRead = 0;
+  LoadWindow(0);
+}
+
+void XrefIndex::LoadWindow(uint32_t b) {
+  window = b;
+  const uint64_t start = uint64_t{b} * kXrefWindow;
+  windowEntries = start >= records ? 0 : std::min<uint32_t>(kXrefWindow, records - uint32_t(start));
+  ++windowsRead;
+}
+
+uint16_t XrefIndex::Lookup(std::string_view xref, uint32_t personsImported) {
+  const auto it = positions.find(std::string(xref));
+  if (it != positions.end()) {
+    const uint32_t low = window * kXrefWindow;
+    const auto at = std::lower_bound(it->second.begin(), it->second.end(), low);
+    if (at != it->second.end() && *at < low + windowEntries) return numbers[*at];
+  }
+  const uint32_t windows = (personsImported + kXrefWindow - 1) / kXrefWindow;
+  if (windows == 0) return 0;
+  if (it != positions.end()) {
+    const uint32_t first = it->second.front();
+    const uint32_t b = first / kXrefWindow;
+    if (b < windows) {
+      for (uint32_t w = 0; w <= b; ++w) LoadWindow(w);
+      return numbers[first];
+    }
+  }
+  // Every window was read without a match; the last one stays loaded.
+  windowsRead += windows - 1;
+  LoadWindow(windows - 1);
+  return 0;
+}
+
+// ---- State ----
+
+ImportState& Import() {
+  static ImportState state;
+  return state;
+}
+
+void ResetImportRun() {
+  ImportState& s = Import();
+  ImportState fresh;
+  fresh.notesMode = s.notesMode;
+  fresh.searchSuffixes = s.searchSuffixes;
+  fresh.interactive = s.interactive;
+  fresh.onProgress = std::move(s.onProgress);
+  fresh.log = s.log;
+  s = std::move(fresh);
+}
+
+void ResetImport() {
+  Import() = ImportState{};
+}
+
+// ---- Lines ----
+
+void ReadGedcomLine() {
+  ImportState& s = Import();
+  s.CurrentLine.clear();
+  if (s.PassNumber >= 2 && tui::KeyPressed() && AbortConfirmed()) {
+    s.ImportAborted = true;
+    return;
+  }
+  if (s.reader.ReadLine(s.CurrentLine)) ShowImportProgress();
+}
+
+bool AtEndOfFile() {
+  return Import().reader.AtEnd();
+}
+
+bool AtBlockEnd() {
+  const ImportState& s = Import();
+  return (LevelOf(s.CurrentLine) < 2 && !s.CurrentLine.empty()) || AtEndOfFile();
+}
+
+void DrawImportCounters() {
+  const ImportState& s = Import();
+  const config::PaletteState& p = config::Palette();
+  tui::WriteText(9, kProgressRow, p.Yellow, p.Blue, std::to_string(s.PassNumber));
+  tui::WriteText(19, kProgressRow, p.Yellow, p.Blue, std::to_string(s.LineCount));
+  tui::WriteText(45, kProgressRow, p.Yellow, p.Blue, std::to_string(s.PersonsImported));
+  tui::WriteText(71, kProgressRow, p.Yellow, p.Blue, std::to_string(s.FamiliesImported));
+}
+
+void ShowImportProgress() {
+  ImportState& s = Import();
+  ++s.LineCount;
+  if (s.interactive) {
+    DrawImportCounters();
+    PresentNowAndThen();
+  }
+  if (s.onProgress)
+    s.onProgress({s.PassNumber, s.LineCount, s.PersonsImported, s.FamiliesImported});
+}
+
+// ---- Messages ----
+
+void ShowDatabaseFull() {
+  const ImportState& s = Import();
+  if (!s.interactive) {
+    if (s.log) *s.log << "This database is full.  No more records can be added to it.\n";
+    return;
+  }
+  const config::PaletteState& p = config::Palette();
+  tui::PopupGuard popup(19, 12, 61, 15, p.White, p.Red, 1);
+  tui::WriteText(21, 12, p.Black, p.LightGray, " Error! ");
+  tui::WriteText(21, 13, p.White, p.Red, "This database is full.  No more records");
+  tui::WriteText(21, 14, p.White, p.Red, "can be added to it.  Press any key.");
+  tui::GetKey();
+}
+
+// ---- Temporary files ----
+
+void CreateImportTempFiles() {
+  ImportState& s = Import();
+  std::string& workPath = config::Configuration().Config.WorkPath;
+  s.tempPrefix = workPath;
+  int error = 0;
+  auto xref = platform::DosFile::TryOpen(TempPath("KS.TMP"), platform::OpenMode::Create, error);
+  if (!xref) {
+    // The work directory is unusable: this and every later temporary file
+    // go to the current directory.
+    workPath.clear();
+    s.tempPrefix.clear();
+    xref = platform::DosFile::Open(TempPath("KS.TMP"), platform::OpenMode::Create);
+  }
+  s.xrefFile = std::move(*xref);
+  s.xrefRecords = 0;
+  s.sourceFile = platform::DosFile::Open(TempPath("KS2.TMP"), platform::OpenMode::Create);
+  s.sourceRecords = 0;
+}
+
+void FlushXrefs() {
+  ImportState& s = Import();
+  if (s.xrefPending.empty()) return;
+  const uint64_t written = s.xrefRecords - s.xrefPending.size() / kXrefMapRecordSize;
+  s.xrefFile.WriteAt(written * kXrefMapRecordSize, s.xrefPending);
+  s.xrefPending.clear();
+}
+
+void AppendXref(std::string_view xref, uint16_t personNumber) {
+  ImportState& s = Import();
+  const auto bytes = PackXrefMapRecord({std::string(xref.substr(0, kXrefLength)), personNumber});
+  s.xrefPending.insert(s.xrefPending.end(), bytes.begin(), bytes.end());
+  ++s.xrefRecords;
+  if (s.xrefPending.size() >= kXrefWindow * kXrefMapRecordSize) FlushXrefs();
+}
+
+void AppendSourceTitle(std::string_view xref, std::string_view title) {
+  ImportState& s = Import();
+  const auto bytes = PackSourceTitleRecord(
+      {std::string(xref.substr(0, kXrefLength)), std::string(title.substr(0, kSourceTitleLength))});
+  s.sourceFile.WriteAt(uint64_t{s.sourceRecords} * kSourceTitleRecordSize, bytes);
+  ++s.sourceRecords;
+}
+
+void LoadSourceTitles() {
+  ImportState& s = Import();
+  s.sourceTitles.clear();
+  std::vector<uint8_t> bytes(uint64_t{s.sourceRecords} * kSourceTitleRecordSize);
+  const size_t got = s.sourceFile.ReadAt(0, bytes);
+  for (size_t at = 0; at + kSourceTitleRecordSize <= got; at += kSourceTitleRecordSize) {
+    SourceTitleRecord r =
+        UnpackSourceTitleRecord(std::span(bytes).subspan(at, kSourceTitleRecordSize));
+    s.sourceTitles.try_emplace(std::move(r.Xref), std::move(r.Title));
+  }
+}
+
+std::optional<std::string> FindSourceTitle(std::string_view xref) {
+  const ImportState& s = Import();
+  const auto it = s.sourceTitles.find(std::string(xref));
+  if (it == s.sourceTitles.end()) return std::nullopt;
+  return it->second;
+}
+
+void LoadXrefIndex() {
+  ImportState& s = Import();
+  FlushXrefs();
+  std::vector<uint8_t> bytes(uint64_t{s.xrefRecords} * kXrefMapRecordSize);
+  const size_t got = s.xrefFile.ReadAt(0, bytes);
+  std::vector<XrefMapRecord> map;
+  map.reserve(got / kXrefMapRecordSize);
+  for (size_t at = 0; at + kXrefMapRecordSize <= got; at += kXrefMapRecordSize)
+    map.push_back(UnpackXrefMapRecord(std::span(bytes).subspan(at, kXrefMapRecordSize)));
+  s.xrefIndex.Build(map);
+}
+
+uint16_t LookupXref(std::string_view xref) {
+  ImportState& s = Import();
+  return s.xrefIndex.Lookup(xref, s.PersonsImported);
+}
+
+void RemoveImportTempFiles() {
+  ImportState& s = Import();
+  CloseQuietly(s.xrefFile);
+  CloseQuietly(s.sourceFile);
+  for (std::string_view name : {"KS.TMP", "KS2.TMP"}) {
+    const std::string path = TempPath(name);
+    if (platform::FileExists(path)) {
+      const int error = platform::RemoveFile(path);
+      if (error != 0) platform::FailDos(error, path);
+    }
+  }
+}
+
+// ---- Note files ----
+
+void OpenImportNoteFile(bool family, uint16_t recordNumber) {
+  ImportState& s = Import();
+  if (s.noteFileOpen) return;
+  const store::StoreSettings& settings = store::Store().settings;
+  const store::NoteKind kind = family ? store::NoteKind::Family : store::NoteKind::Person;
+  const std::string_view notesPath = family ? settings.FamilyNotesPath : settings.PersonNotesPath;
+  if (!settings.NotesInOneDirectory) {
+    std::string directory =
+        store::NoteDirectoryPath(kind, recordNumber, notesPath, settings.NotesInOneDirectory);
+    if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+    if (!platform::DirectoryExists(directory)) {
+      const int error = platform::MakeDirectory(directory);
+      if (error != 0) platform::FailDos(error, directory);
+    }
+  }
+  s.noteFile = platform::TextWriter::Append(store::NoteFilePath(kind, recordNumber));
+  s.noteFileOpen = true;
+}
+
+void WriteImportNoteLine(std::string_view text) {
+  Import().noteFile.WriteLine(text);
+}
+
+void CloseImportNoteFile() {
+  ImportState& s = Import();
+  if (!s.noteFileOpen) return;
+  s.noteFile.Close();
+  s.noteFileOpen = false;
+}
+
+}  // namespace ksged
+
+namespace ksged {
+
+void WriteNoteLines() {
+  ImportState& s = Import();
+  const auto continues = [&s] {
+    const std::string& line = s.CurrentLine;
+    if (s.CompactDialect) return TagAt3(line, "NOTE") || TagAt3(line, "CONT");
+    return StartsWith(line, "2 ");
+  };
+  do {
+    WriteImportNoteLine(Without(s.CurrentLine, 7));
+    ReadGedcomLine();
+  } while (continues());
+}
+
+}  // namespace ksged

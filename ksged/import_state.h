@@ -1,0 +1,186 @@
+// The state of one GEDCOM import run and the services every pass uses: the
+// current line with its reader, the progress line, the user's abort, the
+// product's note files and the two temporary files.
+//
+// KS.TMP, records of 13 bytes, one per person imported, in file order from
+// record 0:
+//
+// OFFSET  SIZE  DESCRIPTION
+//      0    11  Xref          length byte + 10 characters, zero-padded
+//     11     2  PersonNumber  the person's new record number (word)
+//
+// KS2.TMP, records of 88 bytes, one per source record line of the file:
+//
+// OFFSET  SIZE  DESCRIPTION
+//      0    11  Xref          length byte + 10 characters
+//     11    77  Title         length byte + 76 characters
+//
+// Both lie in the configuration's work path (or the current directory when
+// KS.TMP cannot be made there) and are erased at the end of the run. Pass 3
+// looks identifiers up through an index of KS.TMP held in memory, which
+// gives the answers of a search through windows of 1000 records of the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ksged/gedcom_line_reader.h"
+#include "platform/dos_file.h"
+
+namespace ksged {
+
+constexpr size_t kXrefMapRecordSize = 13;
+constexpr size_t kSourceTitleRecordSize = 88;
+constexpr size_t kXrefLength = 10;
+constexpr size_t kSourceTitleLength = 76;
+constexpr uint32_t kXrefWindow = 1000;
+
+struct XrefMapRecord {
+  std::string Xref;
+  uint16_t PersonNumber = 0;
+};
+std::array<uint8_t, kXrefMapRecordSize> PackXrefMapRecord(const XrefMapRecord& record);
+XrefMapRecord UnpackXrefMapRecord(std::span<const uint8_t> bytes);
+
+struct SourceTitleRecord {
+  std::string Xref;
+  std::string Title;
+};
+std::array<uint8_t, kSourceTitleRecordSize> PackSourceTitleRecord(const SourceTitleRecord& r);
+SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes);
+
+// Identifier lookups of pass 3 with the results of the window search: the
+// loaded window is searched first; on a miss the windows are searched from
+// the first, and the one holding the match (or the last one read) stays
+// loaded.
+struct XrefIndex {
+  std::unordered_map<std::string, std::vector<uint32_t>> positions;  // record indexes, ascending
+  uint32_t records = 0;                                              // records of KS.TMP
+  uint32_t window = 0;                                               // the loaded window
+  uint32_t windowEntries = 0;     // entries the last window read delivered
+  uint32_t windowsRead = 0;       // windows read from KS.TMP by lookups (for the progress)
+  std::vector<uint16_t> numbers;  // PersonNumber by record index
+
+  void Build(const std::vector<XrefMapRecord>& map);
+  void LoadWindow(uint32_t b);
+  // The person number of `xref`, or 0. `personsImported` bounds the windows
+  // searched on a miss.
+  uint16_t Lookup(std::string_view xref, uint32_t personsImported);
+};
+
+// What the progress line shows.
+struct ImportProgress {
+  int pass = 0;
+  int32_t lines = 0;
+  uint16_t persons = 0;
+  uint16_t families = 0;
+};
+
+struct ImportState {
+  // The answers of the run.
+  uint8_t notesMode = 0;
+  bool searchSuffixes = true;
+  // Screens, questions and key waits (off for the command line).
+  bool interactive = true;
+  // Called after every counted line (the command line reports from it).
+  std::function<void(const ImportProgress&)> onProgress;
+  // Where messages go when there is no screen (standard error).
+  std::ostream* log = nullptr;
+
+  GedcomLineReader reader;
+  std::string CurrentLine;
+  uint8_t PassNumber = 1;
+  int32_t LineCount = 0;
+  uint16_t PersonsImported = 0;
+  uint16_t FamiliesImported = 0;
+  bool ImportAborted = false;
+  bool DatabaseFull = false;
+  bool ProductFile = false;
+  bool KsdfFile = false;
+  bool CompactDialect = false;
+  int HeaderRow = 5;
+
+  // Temporary files.
+  std::string tempPrefix;  // work path (or empty) before KS.TMP
+  platform::DosFile xrefFile;
+  uint32_t xrefRecords = 0;
+  std::vector<uint8_t> xrefPending;  // records not yet written, a window at most
+  platform::DosFile sourceFile;
+  uint32_t sourceRecords = 0;
+  std::unordered_map<std::string, std::string> sourceTitles;  // first title of each identifier
+  XrefIndex xrefIndex;
+
+  // Where a deleted person or family slot was last found (the search for the
+  // next free slot goes on from there).
+  uint32_t deletedPersonCursor = 0;
+  uint32_t deletedFamilyCursor = 0;
+
+  // The note file of the current person or family.
+  platform::TextWriter noteFile;
+  bool noteFileOpen = false;
+
+  int64_t lastPresentMs = 0;
+};
+ImportState& Import();
+// Back to the start of a run (the answers and the hooks stay).
+void ResetImportRun();
+// Everything back to the program start.
+void ResetImport();
+
+// ---- Lines ----
+// The next non-empty line into CurrentLine (empty at the end of the file or
+// after a confirmed abort). In passes 2 and 3 a waiting ESC asks whether to
+// abort.
+void ReadGedcomLine();
+bool AtEndOfFile();
+// The level of CurrentLine is below 2 and it is not empty, or the file ended.
+bool AtBlockEnd();
+// Counts the line and shows the four counters on row 22.
+void ShowImportProgress();
+// The progress line's counters, redrawn.
+void DrawImportCounters();
+
+// ---- Messages ----
+// "This database is full." popup (or a line on standard error without a screen).
+void ShowDatabaseFull();
+
+// ---- Temporary files ----
+// Creates KS.TMP (falling back to the current directory) and KS2.TMP.
+void CreateImportTempFiles();
+// Appends to KS.TMP (written a window of records at a time).
+void AppendXref(std::string_view xref, uint16_t personNumber);
+// Writes what AppendXref holds back.
+void FlushXrefs();
+void AppendSourceTitle(std::string_view xref, std::string_view title);
+// Reads KS2.TMP into the title map (start of pass 2).
+void LoadSourceTitles();
+// The title of the first source record with this identifier.
+std::optional<std::string> FindSourceTitle(std::string_view xref);
+// Reads KS.TMP into the identifier index and loads window 0 (start of pass 3).
+void LoadXrefIndex();
+uint16_t LookupXref(std::string_view xref);
+// Closes and erases both files.
+void RemoveImportTempFiles();
+
+// ---- Note files ----
+// Opens the note file of a person or family (appending when it exists; the
+// per-hundred directory is made when missing) unless it is open already.
+void OpenImportNoteFile(bool family, uint16_t recordNumber);
+void WriteImportNoteLine(std::string_view text);
+void CloseImportNoteFile();
+
+}  // namespace ksged
+
+namespace ksged {
+// Copies a NOTE and its continuation lines into the open note file, one line
+// each without its first 7 characters; leaves the first other line.
+void WriteNoteLines();
+}  // namespace ksged

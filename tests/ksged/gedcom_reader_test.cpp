@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ksged/gedcom_line_reader.h"
+#include "ksged/gedcom_reader_charset.h"
+
+namespace {
+
+using ksged::GedcomCharset;
+using ksged::GedcomLineReader;
+
+struct Read {
+  std::vector<std::string> lines;
+  int terminated = 0;  // lines ended by a line end (the ones the progress counts)
+};
+
+Read ReadAll(std::string bytes, bool detect = false) {
+  GedcomLineReader reader = GedcomLineReader::FromBytes(std::move(bytes));
+  if (detect) reader.DetectCharset();
+  Read result;
+  std::string line;
+  for (int guard = 0; guard < 100000; ++guard) {
+    const bool ended = reader.ReadLine(line);
+    if (ended) ++result.terminated;
+    if (!line.empty()) result.lines.push_back(line);
+    if (reader.AtEnd()) break;
+  }
+  return result;
+}
+
+TEST(GedcomLineReader, LineEndsOfEveryKindGiveTheSameLinesAndBlankLinesCountNothing) {
+  const std::vector<std::string> expected = {"0 HEAD", "1 SOUR X", "0 TRLR"};
+  for (const std::string& bytes :
+       {std::string("0 HEAD\r\n1 SOUR X\r\n0 TRLR\r\n"), std::string("0 HEAD\n1 SOUR X\n0 TRLR\n"),
+        std::string("0 HEAD\r1 SOUR X\r0 TRLR\r"),
+        std::string("\r\n\r\n0 HEAD\n\n\n1 SOUR X\r\r\n\n0 TRLR\n\n")}) {
+    const Read r = ReadAll(bytes);
+    EXPECT_EQ(r.lines, expected) << bytes;
+    EXPECT_EQ(r.terminated, 3) << bytes;
+  }
+}
+
+TEST(GedcomLineReader, FinalLineWithoutLineEndIsReadButNotCounted) {
+  const Read r = ReadAll("0 HEAD\r\n0 TRLR");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"0 HEAD", "0 TRLR"}));
+  EXPECT_EQ(r.terminated, 1);
+}
+
+TEST(GedcomLineReader, LongLineKeepsItsFirst255CharactersAndTheNextLineFollows) {
+  const std::string longLine = "1 NOTE " + std::string(293, 'x');
+  ASSERT_EQ(longLine.size(), 300u);
+  const Read r = ReadAll(longLine + "\r\n1 SEX M\r\n");
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0], longLine.substr(0, 255));
+  EXPECT_EQ(r.lines[1], "1 SEX M");
+}
+
+TEST(GedcomLineReader, LinesAcrossBlockBoundariesAndControlBytesStayWhole) {
+  // A line that straddles the 10000-byte block, tabs, Ctrl-Z and NUL bytes.
+  std::string filler = "1 NOTE " + std::string(200, 'a') + "\n";
+  std::string bytes;
+  while (bytes.size() < ksged::kGedcomBlockSize - 5) bytes += filler;
+  const std::string straddling = std::string("1 SEX \t\x1A") + '\0' + "F";
+  bytes += straddling + "\n";
+  const Read r = ReadAll(bytes);
+  EXPECT_EQ(r.lines.back(), straddling);
+}
+
+TEST(GedcomLineReader, DetectsTheCharacterSetFromTheHeader) {
+  struct Case {
+    std::string header;
+    GedcomCharset charset;
+  };
+  const std::vector<Case> cases = {
+      {"0 HEAD\n1 CHAR UTF-8\n", GedcomCharset::Utf8},
+      {"\xEF\xBB\xBF"
+       "0 HEAD\n1 CHAR ANSEL\n",
+       GedcomCharset::Utf8},
+      {"0 HEAD\n1 CHAR ANSEL\n", GedcomCharset::Ansel},
+      {"0 HEAD\n1 CHAR ansi \n", GedcomCharset::Windows1252},
+      {"0 HEAD\n1 CHAR IBMPC\n", GedcomCharset::AsIs},
+      {"0 HEAD\n1 CHAR ASCII\n", GedcomCharset::AsIs},
+      {"0 HEAD\n1 SOUR X\n", GedcomCharset::AsIs},
+      // A CHAR line outside the header says nothing about the file.
+      {"0 HEAD\n0 @I1@ INDI\n1 CHAR UTF-8\n", GedcomCharset::AsIs},
+  };
+  for (const Case& c : cases) {
+    GedcomLineReader reader = GedcomLineReader::FromBytes(c.header + "0 TRLR\n");
+    reader.DetectCharset();
+    EXPECT_EQ(reader.Charset(), c.charset) << c.header;
+    std::string line;
+    reader.ReadLine(line);
+    EXPECT_EQ(line, "0 HEAD") << "the reader starts again at the first line";
+  }
+}
+
+TEST(GedcomLineReader, ConvertsLinesToCodePage437AsTheyAreRead) {
+  const Read r = ReadAll(
+      "\xEF\xBB\xBF"
+      "0 HEAD\n1 CHAR UTF-8\n1 NAME Jos\xC3\xA9 /M\xC3\xBCller/\n"
+      "2 PLAC Z\xC3\xBCrich, \xC5\x81\xC3\xB3\x64\xC5\xBA\n",
+      true);
+  ASSERT_EQ(r.lines.size(), 4u);
+  EXPECT_EQ(r.lines[0], "0 HEAD");
+  EXPECT_EQ(r.lines[2], "1 NAME Jos\x82 /M\x81ller/");
+  EXPECT_EQ(r.lines[3],
+            "2 PLAC Z\x81rich, L\xA2"
+            "dz");
+}
+
+TEST(GedcomCharset, ConversionTable) {
+  struct Case {
+    std::string in;
+    GedcomCharset charset;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      // UTF-8: code page 437 forms, unaccented letters, decomposed accents, "?".
+      {"\xC3\xA9\xC3\xA8\xC3\xB1\xC3\x91\xC3\x9F", GedcomCharset::Utf8, "\x82\x8A\xA4\xA5\xE1"},
+      {"\xC5\xA0\xC4\x8D\xC5\x93", GedcomCharset::Utf8, "Scoe"},
+      {"e\xCC\x81o\xCC\x88z\xCC\x8C", GedcomCharset::Utf8, "\x82\x94z"},
+      {"\xE2\x82\xAC\xE4\xB8\xAD", GedcomCharset::Utf8, "??"},
+      // ANSEL: the accent comes before its letter.
+      {"\xE2"
+       "e\xE8"
+       "u\xF0"
+       "c\xA1\xB2\xE9"
+       "s",
+       GedcomCharset::Ansel, "\x82\x81\x87Los"},
+      {"\xCF\xC3", GedcomCharset::Ansel, "\xE1?"},
+      // Windows-1252.
+      {"\xE9\xC5\x8A\x9C\x80\x81", GedcomCharset::Windows1252, "\x82\x8FSoe??"},
+      // Bytes as they stand.
+      {"\x82\x81\xFF", GedcomCharset::AsIs, "\x82\x81\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ksged::ConvertToCp437(c.in, c.charset), c.out) << c.in;
+}
+
+TEST(GedcomLineTests, PositionsOfTagsAndIdentifiers) {
+  EXPECT_TRUE(ksged::TagAt3("2 TITL Rev.", "TITL"));
+  EXPECT_TRUE(ksged::TagAt3("1 TITL Dr", "TITL"));
+  EXPECT_FALSE(ksged::TagAt3("1 NOTE TITL", "TITL"));
+  EXPECT_FALSE(ksged::TagAt3("10 TITL x", "TITL"));
+  EXPECT_EQ(ksged::LevelOf("2 DATE"), 2);
+  EXPECT_EQ(ksged::LevelOf("x DATE"), 0);
+  EXPECT_EQ(ksged::LevelOf(""), 0);
+  EXPECT_EQ(ksged::RecordXref("0 @I12@ INDI"), "I12");
+  EXPECT_EQ(ksged::RecordXref("0 @ABCDEFGHIJKLMNOP@ INDI"), "ABCDEFGHIJ");
+  EXPECT_EQ(ksged::RecordXref("0 @"), "");
+  EXPECT_EQ(ksged::PointerXref("1 CHIL @I7@", 9), "I7");
+  EXPECT_EQ(ksged::PointerXref("1 CHIL", 9), "");
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+#include <filesystem>
+
+#include "ksged/import_state.h"
+#include "store/flag_set.h"
+#include "store/supplementary.h"
+#include "tests/ksged/import_test_fixture.h"
+
+namespace import_test {
+namespace {
+
+const std::string kEveryBlock = Ged({
+    "0 HEAD",
+    "1 SOUR Kinstead",
+    "2 VERS 1.15",
+    "1 CHAR IBMPC",
+    "0 @I1@ INDI",
+    "1 NAME Mary_Ann Louise /Smith/Jr",
+    "1 TITL Dr",
+    "1 DATA KINSTEAD NAME ORDER: 4123",
+    "1 SEX F",
+    "1 REFN 12-345",
+    "1 BIRT",
+    "2 DATE ABT  5 JAN 1900",
+    "2 DATA KINSTEAD DATE CODE: A",
+    "2 PLAC Boston_ MA,Suffolk,,USA",
+    "2 DATA KINSTEAD PLACE CODES: ab d",
+    "1 DEAT",
+    "2 DATE 12 MAR 1970",
+    "2 DATA KINSTEAD DATE CODE: ",
+    "2 PLAC Springfield",
+    "2 DATA KINSTEAD PLACE CODES:     ",
+    "1 BURI",
+    "2 DATE 15 MAR 1970",
+    "2 PLAC Oak Hill",
+    "1 ADOP Y",
+    "1 CHR",
+    "2 DATE 6 JAN 1900",
+    "2 PLAC St. Mary_ Boston",
+    "2 NOTE Godparents",
+    "1 EVEN NAME LEGALLY CHANGED",
+    "2 DATE 1 JUN 1925",
+    "2 DATA KINSTEAD DATE CODE: B",
+    "2 NAME Mary Louise /Jones/",
+    "2 DATA KINSTEAD NAME ORDER: 1234",
+    "2 NOTE Married name",
+    "1 BAPT",
+    "2 DATE 10 JAN 1900",
+    "1 IMMI",
+    "2 DATE 1905",
+    "2 DATA KINSTEAD DATE CODE: F",
+    "2 PLAC New York",
+    "1 EMIG",
+    "2 PLAC Cork",
+    "1 NATU",
+    "2 DATE 1910",
+    "2 DATA KINSTEAD DATE CODE: ",
+    "1 ADDR 12 Elm Street",
+    "2 CONT Apt 4",
+    "2 CONT Boston MA",
+    "2 CONT a fourth line",
+    "2 DATA KINSTEAD: INCLUDE IN ADDRESS LIST",
+    "2 DATA KINSTEAD: FAMILY ADDRESS",
+    "2 DATA KINSTEAD: MAIL TO: Mrs M Jones",
+    "2 PHON 555-1234",
+    "1 CENS",
+    "2 YEAR 1910",
+    "2 PLAC Boston",
+    "1 CENS",
+    "2 YEAR 1920",
+    "1 EVEN Passenger list information",
+    "2 SHIP Lusitania",
+    "2 EVEN Embarkment",
+    "3 PORT Queenstown",
+    "3 DATE 2 MAY 1905",
+    "3 DATA KINSTEAD DATE CODE: ",
+    "2 EVEN Arrival",
+    "3 PORT New York",
+    "3 DATE 9 MAY 1905",
+    "3 DATA KINSTEAD DATE CODE: A",
+    "2 NOTE Steerage",
+    "1 SSN 123456789",
+    "2 COMM ISSUED: Massachusetts",
+    "2 COMM RESIDED: Boston",
+    "1 SOUR Parish register",
+    "1 OCCU Teacher",
+    "1 EDUC Radcliffe",
+    "1 RELI Catholic",
+    "1 COMM POLITICAL PARTY: Whig",
+    "1 COMM HOBBIES: Chess",
+    "1 MILI Nurse corps",
+    "2 DATE 1917",
+    "2 DATA KINSTEAD DATE CODE: ",
+    "2 DATE 1918",
+    "2 DATA KINSTEAD DATE CODE: A",
+    "1 COMM MEMBERSHIP: Red Cross",
+    "1 COMM MEMBERSHIP: Library",
+    "1 COMM ACHIEVEMENT: Medal",
+    "2 DATE 1918",
+    "1 NOTE KST_INTERNAL Line one",
+    "2 CONT Line two",
+    "1 NOTE KST_EXTERNAL File line one",
+    "2 CONT File line two",
+    "0 TRLR",
+});
+
+TEST_F(ImportTest, EveryBlockOfAPersonIsStoredFieldForField) {
+  config::Configuration().Config.DefaultBurialPlaceCode = {"x", "y", "", ""};
+  config::Configuration().Config.DefaultBirthPlaceCode = {"q", "q", "q", "q"};
+  ImportText(kEveryBlock);
+
+  store::PersonRecord p;
+  p.RecordNumber = 1;
+  p.Sex = "F";
+  p.IdNumber = "12-345";
+  p.Surname = "Smith";
+  p.FirstName = "Mary Ann";
+  p.Middle1 = "Louise";
+  p.TitleOrNickname = "Dr";
+  p.Suffix = "Jr";
+  p.BirthDate = " 5Jan1900";
+  p.BirthDateCode = "A";
+  p.BirthPlace = {"Boston, MA", "Suffolk", "", "USA"};
+  p.BirthPlaceCode = {"a", "b", "", "d"};
+  p.DeathDate = "12Mar1970";
+  p.DeathPlace = {"Springfield", "", "", ""};
+  p.BurialKind = "B";
+  p.BurialDate = "15Mar1970";
+  p.BurialPlace = {"Oak Hill", "", "", ""};
+  p.BurialPlaceCode = {"x", "y", "", ""};
+  p.PersonFlags = 0x1FFF;
+  p.NameOrder = "4123";
+  EXPECT_EQ(Record("PERSON.DAT", store::kPersonRecordSize, 1), Packed(p));
+
+  store::EventRecord christening;
+  christening.RecordNumber = 1;
+  christening.OwnerRecord = 1;
+  christening.EventDate = " 6Jan1900";
+  christening.EventPlace = {"St. Mary, Boston", "", "", ""};
+  christening.EventNote = "Godparents";
+  EXPECT_EQ(Record("EVENT2.DAT", store::EventRecord::kSize, 1), Packed(christening));
+  store::EventRecord baptism;
+  baptism.RecordNumber = 1;
+  baptism.OwnerRecord = 1;
+  baptism.EventDate = "10Jan1900";
+  EXPECT_EQ(Record("EVENT1.DAT", store::EventRecord::kSize, 1), Packed(baptism));
+
+  store::NameChangeRecord change;
+  change.RecordNumber = 1;
+  change.OwnerRecord = 1;
+  change.ChangeDate = " 1Jun1925";
+  change.ChangeDateCode = "B";
+  change.NewSurname = "Jones";
+  change.NewFirstName = "Mary";
+  change.NewMiddle1 = "Louise";
+  change.NewNameOrder = "1234";
+  change.ChangeNote = "Married name";
+  EXPECT_EQ(Record("NAMECH.DAT", store::NameChangeRecord::kSize, 1), Packed(change));
+
+  store::ImmigrationRecord immigration;
+  immigration.RecordNumber = 1;
+  immigration.OwnerRecord = 1;
+  immigration.ImmigrationDate = "     1905";
+  immigration.ImmigrationDateCode = "F";
+  immigration.ImmigratedTo = "New York";
+  immigration.EmigratedFrom = "Cork";
+  immigration.NaturalizationDate = "     1910";
+  EXPECT_EQ(Record("IMMI.DAT", store::ImmigrationRecord::kSize, 1), Packed(immigration));
+
+  store::AddressRecord address;
+  address.RecordNumber = 1;
+  address.OwnerRecord = 1;
+  address.AddressLine = {"12 Elm Street", "Apt 4", "Boston MA"};
+  address.Phone = "555-1234";
+  address.InAddressList = 1;
+  address.FamilyAddress = 1;
+  address.MailTo = "Mrs M Jones";
+  EXPECT_EQ(Record("ADDR.DAT", store::AddressRecord::kSize, 1), Packed(address));
+
+  store::CensusRecord census;
+  census.RecordNumber = 1;
+  census.OwnerRecord = 1;
+  census.CensusYear[0] = "1910";
+  census.CensusPlace[0] = "Boston";
+  census.CensusYear[1] = "1920";
+  EXPECT_EQ(Record("CENS.DAT", store::CensusRecord::kSize, 1), Packed(census));
+
+  store::PassengerListRecord list;
+  list.RecordNumber = 1;
+  list.OwnerRecord = 1;
+  list.ShipName = "Lusitania";
+  list.EmbarkPort = "Queenstown";
+  list.EmbarkDate = " 2May1905";
+  list.ArrivalPort = "New York";
+  list.ArrivalDate = " 9May1905";
+  list.ArrivalDateCode = "A";
+  list.ListNote = "Steerage";
+  EXPECT_EQ(Record("LIST.DAT", store::PassengerListRecord::kSize, 1), Packed(list));
+
+  store::SsnRecord ssn;
+  ssn.RecordNumber = 1;
+  ssn.OwnerRecord = 1;
+  ssn.SsNumber = "123456789";
+  ssn.SsIssued = "Massachusetts";
+  ssn.SsResided = "Boston";
+  EXPECT_EQ(Record("SSN.DAT", store::SsnRecord::kSize, 1), Packed(ssn));
+
+  store::SourceRecord source;
+  source.RecordNumber = 1;
+  source.OwnerRecord = 1;
+  source.SourceText = "Parish register";
+  EXPECT_EQ(Record("SOURCE.DAT", store::SourceRecord::kSize, 1), Packed(source));
+
+  store::MiscRecord misc;
+  misc.RecordNumber = 1;
+  misc.OwnerRecord = 1;
+  misc.Occupation = "Teacher";
+  misc.Education = "Radcliffe";
+  misc.Religion = "Catholic";
+  misc.PoliticalParty = "Whig";
+  misc.Hobbies = "Chess";
+  misc.Military = "Nurse corps";
+  misc.MilitaryDate1 = "     1917";
+  misc.MilitaryDate2 = "     1918";
+  misc.MilitaryDate2Code = "A";
+  misc.Membership = {"Red Cross", "Library", "", ""};
+  misc.Achievement[0] = {"     1918", "", "Medal"};
+  EXPECT_EQ(Record("MISC.DAT", store::MiscRecord::kSize, 1), Packed(misc));
+
+  store::NotesRecord notes;
+  notes.RecordNumber = 1;
+  notes.OwnerRecord = 1;
+  notes.NoteLine = {"Line one", "Line two", "", ""};
+  EXPECT_EQ(Record("NOTES.DAT", store::NotesRecord::kSize, 1), Packed(notes));
+
+  EXPECT_EQ(ReadText("NOTES/P0/P1.NOT"), "File line one\r\nFile line two\r\n");
+  EXPECT_EQ(store::PersonCount(), 1);
+}
+
+TEST_F(ImportTest, SecondBlocksOfOneKindContinueTheFirstRecord) {
+  ImportText(Ged({"0 HEAD", "0 @P1@ INDI", "1 NAME Ann /Lee/", "1 BAPT", "2 DATE 1 MAY 1800",
+                  "2 NOTE First note", "1 BAPT", "2 PLAC Leeds", "1 CENS", "2 YEAR 1841", "1 CENS",
+                  "2 YEAR 1851", "2 PLAC York", "0 @P2@ INDI", "1 NAME Bob /Lee/", "1 BAPT",
+                  "2 DATE 2 MAY 1802", "0 TRLR"}));
+  auto first = SupplementaryOnDisk<store::EventRecord>("EVENT1.DAT", 1);
+  EXPECT_EQ(first.OwnerRecord, 1);
+  EXPECT_EQ(first.EventDate, " 1May1800");
+  EXPECT_EQ(first.EventNote, "First note");
+  EXPECT_EQ(first.EventPlace[0], "Leeds");
+  auto second = SupplementaryOnDisk<store::EventRecord>("EVENT1.DAT", 2);
+  EXPECT_EQ(second.OwnerRecord, 2);
+  EXPECT_EQ(RecordsIn("EVENT1.DAT", store::EventRecord::kSize), 3u);
+  auto census = SupplementaryOnDisk<store::CensusRecord>("CENS.DAT", 1);
+  EXPECT_EQ(census.CensusYear[0], "1841");
+  EXPECT_EQ(census.CensusYear[1], "1851");
+  EXPECT_EQ(census.CensusPlace[1], "York");
+}
+
+TEST_F(ImportTest, KsdfFilesGiveEveryPersonAnSsnRecord) {
+  ImportText(
+      Ged({"0 HEAD", "1 SOUR KSDF 2.0", "0 @I1@ INDI", "1 NAME Al /Brown/", "1 BIRT", "2 PLAC Ohio",
+           "1 DEAT", "2 PLAC Texas", "1 NOTE Social Security Number: 123-45-6789", "0 @I2@ INDI",
+           "1 NAME Bea /Brown/", "0 TRLR"}));
+  auto first = SupplementaryOnDisk<store::SsnRecord>("SSN.DAT", 1);
+  EXPECT_EQ(first.OwnerRecord, 1);
+  EXPECT_EQ(first.SsNumber, "123456789");
+  EXPECT_EQ(first.SsIssued, "Ohio");
+  EXPECT_EQ(first.SsResided, "Texas");
+  EXPECT_EQ(PersonOnDisk(1).BirthPlace[0], "") << "the place goes to the SSN record";
+  auto second = SupplementaryOnDisk<store::SsnRecord>("SSN.DAT", 2);
+  EXPECT_EQ(second.OwnerRecord, 2);
+  EXPECT_TRUE(store::TestFlag(PersonOnDisk(2).PersonFlags, store::kFlagSsn));
+}
+
+TEST_F(ImportTest, EveryNotesModeSendsTheLinesWhereItSays) {
+  const std::string sixLines =
+      Ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 NOTE one", "2 CONT two", "2 CONT three",
+           "2 CONC four", "2 CONT five", "2 CONT six", "1 SEX M", "0 TRLR"});
+  struct Case {
+    int mode;
+    std::array<std::string, 4> internal;
+    std::string file;  // the note file, "" when none
+  };
+  const std::vector<Case> cases = {
+      {0, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
+      {1, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
+      {2, {"one", "two", "three", "four"}, ""},
+      {3, {"one", "two", "three", "four"}, "five\r\nsix\r\n"},
+      {4, {}, ""},
+  };
+  for (const Case& c : cases) {
+    tools::GeneratorOptions options;
+    options.persons = 0;
+    Generate(options);
+    ImportText(sixLines, c.mode);
+    const store::PersonRecord p = PersonOnDisk(1);
+    EXPECT_EQ(p.Sex, "M") << "mode " << c.mode << ": the line after the note is still read";
+    const bool internal = !c.internal[0].empty();
+    EXPECT_EQ(store::TestFlag(p.PersonFlags, store::kFlagNotes), internal) << c.mode;
+    if (internal) {
+      EXPECT_EQ(SupplementaryOnDisk<store::NotesRecord>("NOTES.DAT", 1).NoteLine, c.internal)
+          << c.mode;
+    }
+    EXPECT_EQ(store::TestFlag(p.PersonFlags, store::kFlagNoteFile), !c.file.empty()) << c.mode;
+    EXPECT_EQ(std::filesystem::exists(Path("NOTES/P0/P1.NOT")), !c.file.empty()) << c.mode;
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadText("NOTES/P0/P1.NOT"), c.file) << c.mode;
+    }
+  }
+}
+
+TEST_F(ImportTest, DefaultModeKeepsMarkedInternalNotesInside) {
+  ImportText(
+      Ged({"0 HEAD", "0 @I1@ INDI", "1 NOTE KST_INTERNAL First", "2 CONT Second", "0 TRLR"}));
+  const auto notes = SupplementaryOnDisk<store::NotesRecord>("NOTES.DAT", 1);
+  EXPECT_EQ(notes.NoteLine[0], "First");
+  EXPECT_EQ(notes.NoteLine[1], "Second");
+  EXPECT_FALSE(store::TestFlag(PersonOnDisk(1).PersonFlags, store::kFlagNoteFile));
+}
+
+TEST_F(ImportTest, DeletedPersonSlotsAreReusedBeforeTheFileGrows) {
+  tools::GeneratorOptions options;
+  options.persons = 10;
+  options.deletedPersons = 3;  // one more than there are
+  Generate(options);
+  store::ResetStore();
+  // Mark persons 3 and 7 deleted.
+  Bytes image = ReadBytes("DATA/PERSON.DAT");
+  image[3 * store::kPersonRecordSize + 695] = 1;
+  image[7 * store::kPersonRecordSize + 695] = 1;
+  WriteFile("DATA/PERSON.DAT", std::string(image.begin(), image.end()));
+  Load();
+  ImportText(Ged({"0 HEAD", "0 @A@ INDI", "1 NAME Ann /One/", "0 @B@ INDI", "1 NAME Bob /Two/",
+                  "0 @C@ INDI", "1 NAME Cy /Three/", "0 TRLR"}));
+  EXPECT_EQ(PersonOnDisk(3).Surname, "One");
+  EXPECT_EQ(PersonOnDisk(3).RecordNumber, 3);
+  EXPECT_EQ(PersonOnDisk(3).Deleted, 0);
+  EXPECT_EQ(PersonOnDisk(7).Surname, "Two");
+  EXPECT_EQ(PersonOnDisk(11).Surname, "Three");
+  EXPECT_EQ(RecordsIn("PERSON.DAT", store::kPersonRecordSize), 12u);
+  EXPECT_EQ(SettingsOnDisk().DeletedPersons, 0);
+}
+
+TEST_F(ImportTest, AFullDatabaseStoresNothingMoreAndSaysSo) {
+  store::ResetStore();
+  // 65535 persons (all zeros: none deleted).
+  std::filesystem::resize_file(Path("DATA/PERSON.DAT"), 65536 * store::kPersonRecordSize);
+  Load();
+  const std::string log = ImportText(Ged({"0 HEAD", "0 @A@ INDI", "1 NAME Ann /One/", "0 @B@ INDI",
+                                          "0 @F1@ FAM", "1 HUSB @A@", "0 TRLR"}));
+  EXPECT_NE(log.find("This database is full."), std::string::npos) << log;
+  EXPECT_TRUE(ksged::Import().DatabaseFull);
+  EXPECT_EQ(ksged::Import().PersonsImported, 0);
+  // The family file has room: the family is stored without its husband.
+  EXPECT_EQ(ksged::Import().FamiliesImported, 1);
+  EXPECT_EQ(FamilyOnDisk(1).HusbandRecord, 0);
+  EXPECT_EQ(RecordsIn("PERSON.DAT", store::kPersonRecordSize), 65536u);
+  EXPECT_EQ(SettingsOnDisk().NeedsReindex, 1) << "the run still ends through its end step";
+}
+
+TEST_F(ImportTest, AFullDatabaseWithAStaleDeletedCountNeverWritesRecordZero) {
+  store::ResetStore();
+  std::filesystem::resize_file(Path("DATA/PERSON.DAT"), 65536 * store::kPersonRecordSize);
+  Bytes settings = ReadBytes("DEMO.SET");
+  settings[209] = 5;  // DeletedPersons, though none is deleted
+  WriteFile("DEMO.SET", std::string(settings.begin(), settings.end()));
+  Load();
+  const Bytes recordZero = Record("PERSON.DAT", store::kPersonRecordSize, 0);
+  ImportText(Ged({"0 HEAD", "0 @A@ INDI", "1 NAME Ann /One/", "0 TRLR"}));
+  EXPECT_TRUE(ksged::Import().DatabaseFull);
+  EXPECT_EQ(Record("PERSON.DAT", store::kPersonRecordSize, 0), recordZero);
+}
+
+TEST_F(ImportTest, SourcePointersTakeTheTitlesOfSourceRecords) {
+  const auto run = [this](std::string_view producer) {
+    tools::GeneratorOptions options;
+    options.persons = 0;
+    Generate(options);
+    ImportText(Ged({"0 HEAD", std::string("1 SOUR ") + std::string(producer), "0 @I1@ INDI",
+                    "1 BIRT", "2 SOUR @S1@", "1 DEAT", "2 SOUR other", "0 @I2@ INDI", "1 SOUR @S9@",
+                    "0 @S1@ SOUR Parish book", "0 TRLR"}));
+  };
+  run("kinstead");
+  EXPECT_EQ(SupplementaryOnDisk<store::SourceRecord>("SOURCE.DAT", 1).SourceText,
+            "Parish book (BIRTH)");
+  EXPECT_EQ(SupplementaryOnDisk<store::SourceRecord>("SOURCE.DAT", 2).SourceText, "S9@");
+  // The product's own files carry no source records: pass 1 stops at the header.
+  run("Kinstead");
+  EXPECT_EQ(SupplementaryOnDisk<store::SourceRecord>("SOURCE.DAT", 1).SourceText, "S1@ (BIRTH)");
+}
+
+}  // namespace
+}  // namespace import_test

@@ -1,0 +1,182 @@
+// A program directory with a generated database for the import tests: the
+// test runs with it as the current directory, the configuration loaded and
+// every module at its start state. GEDCOM text is written to TEST.GED and
+// imported without a screen, or through the menu entry with scripted keys.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_state.h"
+#include "config/load_configuration.h"
+#include "config/palette.h"
+#include "config/scroll_list.h"
+#include "ksged/export_options.h"
+#include "ksged/import_run.h"
+#include "ksged/import_state.h"
+#include "platform/dos_fs.h"
+#include "platform/headless_backend.h"
+#include "platform/screen_grid.h"
+#include "platform/terminal.h"
+#include "store/file_set.h"
+#include "store/person_record.h"
+#include "tools/database_generator.h"
+#include "tui/form_engine.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace import_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "ksimport.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    unsetenv("KINSTEAD_DRIVE_C");
+    term_ = &platform::UseHeadless();
+    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    tools::GeneratorOptions options;
+    options.persons = 0;
+    Generate(options);
+  }
+
+  void TearDown() override {
+    tui::ResetKeyboard();
+    ksged::ResetImport();
+    store::ResetStore();
+    config::SetFreeSpaceProbeForTesting({});
+    fs::current_path(previous_);
+    platform::ResetDosFileSystem();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // A fresh database of the generator's making, loaded.
+  void Generate(const tools::GeneratorOptions& options) {
+    store::ResetStore();
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    tools::GenerateDatabase(options, dir_.string());
+    Load();
+  }
+
+  // Every module back to its start and the configuration loaded again
+  // (after a test changed files of the database directly).
+  void Load() {
+    platform::ResetDosFileSystem();
+    tui::InitScreen();
+    tui::ResetKeyboard();
+    tui::ResetLineEditor();
+    tui::ResetFormEngine();
+    tui::FormSetup(3);
+    store::ResetStore();
+    config::ResetConfiguration();
+    config::ResetPalette();
+    config::ResetScrollList();
+    ksged::ResetExportOptions();
+    ksged::ResetImport();
+    config::LoadConfiguration();
+  }
+
+  // Imports `text` without a screen; returns the messages written.
+  std::string ImportText(const std::string& text, int notesMode = 0, bool suffixes = true) {
+    WriteFile("TEST.GED", text);
+    return ImportFile("TEST.GED", notesMode, suffixes);
+  }
+
+  std::string ImportFile(const std::string& name, int notesMode = 0, bool suffixes = true) {
+    std::ostringstream log;
+    ksged::ImportState& s = ksged::Import();
+    s.interactive = false;
+    s.log = &log;
+    s.notesMode = static_cast<uint8_t>(notesMode);
+    s.searchSuffixes = suffixes;
+    ksged::ResetImportRun();
+    EXPECT_TRUE(ksged::RunImportPasses(name));
+    s.log = nullptr;
+    return log.str();
+  }
+
+  platform::HeadlessBackend& Term() { return *term_; }
+  std::string Screen() const { return platform::ScreenText(platform::TheDisplay().grid); }
+  std::string Row(int row) const { return platform::RowText(platform::TheDisplay().grid, row); }
+  fs::path Path(const std::string& relative) const { return dir_ / relative; }
+
+  void WriteFile(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(Path(relative).parent_path());
+    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  Bytes ReadBytes(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string ReadText(const std::string& relative) const {
+    const Bytes bytes = ReadBytes(relative);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  // Record n of a data file as it lies on disk.
+  Bytes Record(const std::string& file, size_t size, size_t n) const {
+    std::ifstream in(Path("DATA/" + file), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(n * size));
+    Bytes bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) return {};
+    return bytes;
+  }
+  size_t RecordsIn(const std::string& file, size_t size) const {
+    return static_cast<size_t>(fs::file_size(Path("DATA/" + file))) / size;
+  }
+  store::PersonRecord PersonOnDisk(size_t n) const {
+    return store::UnpackPerson(Record("PERSON.DAT", store::kPersonRecordSize, n));
+  }
+  store::FamilyRecord FamilyOnDisk(size_t n) const {
+    return store::UnpackFamily(Record("FAMILY.DAT", store::kFamilyRecordSize, n));
+  }
+  template <class R>
+  R SupplementaryOnDisk(const std::string& file, size_t n) const {
+    R record;
+    store::Unpack(Record(file, R::kSize, n), record);
+    return record;
+  }
+  template <class R>
+  Bytes Packed(const R& record) const {
+    const auto bytes = store::Pack(record);
+    return Bytes(bytes.begin(), bytes.end());
+  }
+  config::DatabaseSettings SettingsOnDisk() const {
+    return config::UnpackSettings(ReadBytes("DEMO.SET"));
+  }
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+  platform::HeadlessBackend* term_ = nullptr;
+};
+
+// GEDCOM text from lines (each ends in CR LF).
+inline std::string Ged(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace import_test
