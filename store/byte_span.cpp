@@ -1,6 +1,7 @@
 #include "store/byte_span.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace store {
 
@@ -14,12 +15,19 @@ uint16_t SpanReader::Word(size_t offset) const {
 
 std::string SpanReader::FixedText(size_t offset, size_t width) const {
   std::string text;
-  for (size_t i = 0; i < width; ++i) {
-    const uint8_t b = Byte(offset + i);
-    if (b == 0) break;
-    text.push_back(static_cast<char>(b));
-  }
+  FixedTextInto(offset, width, text);
   return text;
+}
+
+void SpanReader::FixedTextInto(size_t offset, size_t width, std::string& text) const {
+  // Bytes beyond the span read as zero, so the text ends there at the latest.
+  if (offset >= bytes_.size()) return text.clear();
+  const uint8_t* at = bytes_.data() + offset;
+  const size_t present = std::min(width, bytes_.size() - offset);
+  const void* zero = std::memchr(at, 0, present);
+  const size_t length =
+      zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : present;
+  text.assign(reinterpret_cast<const char*>(at), length);
 }
 
 std::string SpanReader::PrefixedText(size_t offset, size_t maxLength) const {
