@@ -215,7 +215,8 @@ void TruncateStoreFile(StoreFile file, int32_t count) {
 }
 
 void DeferStoreWrites(StoreFile file) {
-  OpenFileForRecords(file).DeferWrites();
+  platform::DosFile& f = OpenFileForRecords(file);
+  if (f.HasBlockCache()) f.DeferWrites();  // without a block cache every write goes at once
 }
 
 void FlushStoreFile(StoreFile file) {

@@ -208,7 +208,8 @@ void TruncateStoreFile(StoreFile file, int32_t count);
 // platform::DosFile::DeferWrites). A failed run throws its DOS error at the
 // next write elsewhere in the file, at FlushStoreFile or TruncateStoreFile;
 // CloseStoreFile writes what is left and ignores a failure, so callers that
-// must know flush before closing.
+// must know flush before closing. Without a block cache (recordCache nullopt)
+// every write goes to the file at once.
 void DeferStoreWrites(StoreFile file);
 // Writes the gathered records of an open file; throws DosError (101, ...).
 void FlushStoreFile(StoreFile file);
