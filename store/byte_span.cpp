@@ -38,7 +38,9 @@ std::string SpanReader::PrefixedText(size_t offset, size_t maxLength) const {
 }
 
 void SpanReader::Copy(size_t offset, std::span<uint8_t> out) const {
-  for (size_t i = 0; i < out.size(); ++i) out[i] = Byte(offset + i);
+  const size_t present = offset < bytes_.size() ? std::min(out.size(), bytes_.size() - offset) : 0;
+  if (present > 0) std::memcpy(out.data(), bytes_.data() + offset, present);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(present), out.end(), uint8_t{0});
 }
 
 void SpanWriter::Byte(size_t offset, uint8_t value) {
