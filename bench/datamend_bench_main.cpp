@@ -4,9 +4,11 @@
 //
 //   datamend_bench [persons] [rounds]
 //
-// Baselines: every record of every file read once through the store's
-// record routine (the least any record-by-record repair must do), and the
-// same bytes read in large blocks. Prints each time and the ratios.
+// Baseline: every file of the database read once in 1 MiB blocks. Also
+// timed: every record of every file read once through the store's record
+// routine, with the block cache and with one host call per record, and the
+// mend without the block cache. Prints each time and the ratios to the
+// baseline.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,9 +126,10 @@ double Seconds(Clock::time_point from) {
 }
 
 // Every record of every file once, through the store's record routine.
-double ReadRecordByRecord(uint64_t& checksum) {
+double ReadRecordByRecord(uint64_t& checksum, bool cached) {
   const auto start = Clock::now();
   store::Store().settings.DataPath = "DATA\\";
+  if (!cached) store::Store().recordCache = std::nullopt;
   store::OpenPersonFile();  // the supplementary counts depend on it
   for (StoreFile file : DataFiles()) {
     store::OpenStoreFile(file);
@@ -153,8 +157,9 @@ double ReadInBlocks(uint64_t& checksum) {
   return Seconds(start);
 }
 
-double Mend(std::FILE* sink) {
+double Mend(std::FILE* sink, bool cached) {
   config::ConfigState& cfg = config::Configuration();
+  if (!cached) store::Store().recordCache = std::nullopt;
   cfg.Config.CurrentDatabase = "BENCH";
   cfg.Settings = config::ReadSettings("BENCH");
   datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
@@ -193,24 +198,30 @@ int main(int argc, char** argv) {
   std::FILE* sink = std::fopen("/dev/null", "w");
 
   uint64_t checksum = 0;
-  std::vector<double> records, blocks, mends;
+  std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends;
   for (int round = 0; round < rounds; ++round) {
-    records.push_back(ReadRecordByRecord(checksum));
     blocks.push_back(ReadInBlocks(checksum));
-    mends.push_back(Mend(sink));
+    records.push_back(ReadRecordByRecord(checksum, true));
+    uncachedRecords.push_back(ReadRecordByRecord(checksum, false));
+    mends.push_back(Mend(sink, true));
+    uncachedMends.push_back(Mend(sink, false));
   }
   std::fclose(sink);
   fs::current_path(previous);
   fs::remove_all(dir);
 
-  const double r = Median(records), b = Median(blocks), m = Median(mends);
+  const double b = Median(blocks), m = Median(mends);
+  auto line = [b](const char* what, double seconds) {
+    std::printf("  %-44s %7.3f s %8.2f x\n", what, seconds, seconds / b);
+  };
   std::printf("datamend: %d persons, all 11 supplementary files, median of %d rounds\n", persons,
               rounds);
-  std::printf("  read every record once   %8.3f s\n", r);
-  std::printf("  read every file in blocks %7.3f s\n", b);
-  std::printf("  mend (one scan per file) %8.3f s\n", m);
-  std::printf("  ratio mend / record reads %7.2f (target 3)\n", m / r);
-  std::printf("  ratio mend / block reads  %7.2f\n", m / b);
+  line("read every file once in blocks (baseline)", b);
+  line("read every record once, block cache", Median(records));
+  line("read every record once, one host call each", Median(uncachedRecords));
+  line("mend without the block cache", Median(uncachedMends));
+  line("mend (one scan per supplementary file)", m);
+  std::printf("  ratio mend / reading every file once       %7.2f (target 3)\n", m / b);
   std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(checksum));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "datamend/repair_log.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/palette.h"
@@ -89,11 +90,21 @@ void ShowWhenDue() {
   PresentLog();
 }
 
+bool PlainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
 void WriteStreamLine(std::string_view text) {
   RepairLogState& log = RepairLog();
   if (log.stream == nullptr) return;
-  const std::string line = platform::Cp437ToUtf8(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), log.stream);
+  // Most lines are plain ASCII, which UTF-8 writes as it is.
+  if (PlainAscii(text)) {
+    std::fwrite(text.data(), 1, text.size(), log.stream);
+  } else {
+    const std::string line = platform::Cp437ToUtf8(text);
+    std::fwrite(line.data(), 1, line.size(), log.stream);
+  }
+  std::fputc('\n', log.stream);
 }
 
 }  // namespace

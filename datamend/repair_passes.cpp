@@ -50,7 +50,17 @@ bool OpenDataFile(StoreFile file, int32_t& count, bool& cuttable) {
   count = static_cast<int32_t>(std::min<uint64_t>(beyondZero, kLastAddressableRecord));
   store::Store().files[static_cast<size_t>(file)] = std::move(*opened);
   store::Count(file) = count;
+  // The passes rewrite the file record after record: the writes go to it in
+  // long runs.
+  store::DeferStoreWrites(file);
   return true;
+}
+
+// The gathered writes of both files go to them; a failure ends the pass as a
+// failed write would.
+void FlushDataFiles() {
+  store::FlushStoreFile(StoreFile::Person);
+  store::FlushStoreFile(StoreFile::Family);
 }
 
 struct OpenFacts {
@@ -241,6 +251,7 @@ void PersonPass() {
   ResetSupplementaryCheck(Repair().scan);
   try {
     for (int32_t i = 1; i <= Counts().personCount; ++i) CheckPerson(static_cast<uint16_t>(i));
+    FlushDataFiles();
   } catch (const platform::DosError&) {
     // A failed read or write ends the pass, as the end of the file would.
   }
@@ -251,6 +262,7 @@ void FamilyPass() {
   Counts().deletedFamilies = 0;
   try {
     for (int32_t i = 1; i <= Counts().familyCount; ++i) CheckFamily(static_cast<uint16_t>(i));
+    FlushDataFiles();
   } catch (const platform::DosError&) {
     // A failed read or write ends the pass, as the end of the file would.
   }
@@ -259,6 +271,7 @@ void FamilyPass() {
 void RecheckPass() {
   try {
     for (int32_t i = 1; i <= Counts().personCount; ++i) RecheckPerson(static_cast<uint16_t>(i));
+    FlushDataFiles();
   } catch (const platform::DosError&) {
     // A failed read or write ends the pass, as the end of the file would.
   }

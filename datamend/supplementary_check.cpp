@@ -1,6 +1,7 @@
 #include "datamend/supplementary_check.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 
@@ -61,6 +62,27 @@ std::string LinkLogLine(SupplementaryKind kind) {
       return " - Verifying link to Interal Notes file";
   }
   return {};
+}
+
+// The eleven log lines, made once for the event names they were made with
+// (the pass writes one for every person and set bit).
+struct LinkLines {
+  std::string event1Name, event2Name;
+  bool made = false;
+  std::array<std::string, store::kSupplementaryKindCount> lines;
+};
+
+const std::string& LinkLogLineOf(SupplementaryKind kind) {
+  static LinkLines memo;
+  const config::DatabaseSettings& s = config::Configuration().Settings;
+  if (!memo.made || memo.event1Name != s.Event1Name || memo.event2Name != s.Event2Name) {
+    for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
+      memo.lines[index] = LinkLogLine(KindAt(index));
+    memo.event1Name = s.Event1Name;
+    memo.event2Name = s.Event2Name;
+    memo.made = true;
+  }
+  return memo.lines[static_cast<size_t>(kind)];
 }
 
 bool FileExists(SupplementaryKind kind) {
@@ -215,7 +237,7 @@ void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
     const SupplementaryKind kind = KindAt(index);
     const int bit = store::FlagBitOf(kind);
     if (!store::TestFlag(flags, bit)) continue;
-    LogLine(LinkLogLine(kind));
+    LogLine(LinkLogLineOf(kind));
     if (!FileExists(kind)) {
       store::SetFlag(flags, bit, false);
       continue;

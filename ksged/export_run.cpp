@@ -156,30 +156,10 @@ void LoadStoredOptions() {
   state.AncestralFileSubmission = false;
 }
 
-// A DOS path for the command's file: a relative host path is relative to the
-// program directory; an absolute one must lie on a drive.
+// A DOS path for the command's file (see platform::DosPathOfHostPath).
 std::string CommandDosPath(const std::string& path) {
-  std::string dos = path;
-  if (!path.empty() && path.front() == '/') {
-    namespace fs = std::filesystem;
-    const fs::path host = fs::weakly_canonical(fs::path(path));
-    std::string best;
-    size_t bestRoot = 0;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-      const std::string root = platform::HostPath(std::string(1, drive) + ":\\");
-      if (root.empty()) continue;
-      const fs::path relative = host.lexically_relative(fs::path(root));
-      if (relative.empty() || *relative.begin() == "..") continue;
-      if (!best.empty() && root.size() <= bestRoot) continue;
-      best = std::string(1, drive) + ":\\" + (relative == "." ? "" : relative.string());
-      bestRoot = root.size();
-    }
-    if (best.empty())
-      throw CommandFailure{3, path + " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)"};
-    dos = best;
-  }
-  std::replace(dos.begin(), dos.end(), '/', '\\');
-  return dos;
+  if (auto dos = platform::DosPathOfHostPath(path)) return *dos;
+  throw CommandFailure{3, path + " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)"};
 }
 
 void WriteCommandExport(const std::string& dosPath) {

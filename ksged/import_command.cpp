@@ -25,6 +25,7 @@ constexpr int kExitUsage = 1;
 constexpr int kExitDatabaseFull = 1;
 constexpr int kExitNoConfiguration = 2;
 constexpr int kExitFileNotFound = 2;  // the DOS number of "file not found"
+constexpr int kExitPathNotFound = 3;  // the DOS number of "path not found"
 constexpr int32_t kProgressEveryLines = 20000;
 
 void InitModules() {
@@ -73,7 +74,14 @@ int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostr
   s.searchSuffixes = options.suffixes.value_or(ExportState().Options.ImportSearchSuffixes);
   s.onProgress = [&err](const ImportProgress& p) { ReportProgress(err, p); };
   ResetImportRun();
-  if (!RunImportPasses(options.file)) {
+  const std::optional<std::string> dosPath = platform::DosPathOfHostPath(options.file);
+  if (!dosPath) {
+    err << "KSGED: " << options.file
+        << " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)\n";
+    store::CloseDatabase();
+    return kExitPathNotFound;
+  }
+  if (!RunImportPasses(*dosPath)) {
     store::CloseDatabase();
     return kExitFileNotFound;
   }

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
@@ -44,20 +47,141 @@ int OpenFlags(OpenMode mode) {
 
 // ---- DosFile ---------------------------------------------------------------
 
+// The cached extents of a file and the writes gathered for it. Every cached
+// byte is what the file holds, or will hold once the gathered run is written:
+// reads from the host are overlaid with the run, and writes patch the
+// extents. A gathered run always starts within the file as it stands on the
+// host, so the file and the run together never leave a hole.
+struct DosFile::Cache {
+  struct Extent {
+    uint64_t start = 0;
+    std::vector<uint8_t> bytes;  // the file's bytes from start on
+    size_t window = 0;           // how far the read that filled it reached
+    uint64_t lastUse = 0;
+    uint64_t End() const { return start + bytes.size(); }
+  };
+  BlockCacheOptions options;
+  std::vector<Extent> extents;
+  uint64_t useClock = 0;
+  bool deferWrites = false;
+  uint64_t deferredStart = 0;
+  std::vector<uint8_t> deferred;  // empty: nothing gathered
+
+  uint64_t DeferredEnd() const { return deferredStart + deferred.size(); }
+
+  Extent* Find(uint64_t pos) {
+    for (Extent& e : extents)
+      if (pos >= e.start && pos < e.End()) return &e;
+    return nullptr;
+  }
+
+  // The extent that a read at pos continues (it ended at most one window
+  // before pos), or nullptr.
+  Extent* Continued(uint64_t pos) {
+    for (Extent& e : extents)
+      if (pos >= e.End() && pos - e.End() < std::max(e.window, options.pageSize)) return &e;
+    return nullptr;
+  }
+
+  Extent& Unused() {
+    if (extents.size() < options.extents) return extents.emplace_back();
+    return *std::min_element(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+      return a.lastUse < b.lastUse;
+    });
+  }
+
+  // Lays the gathered run over `got` bytes read from the host at start into
+  // buf; returns how many bytes of buf now hold the file.
+  size_t Overlay(uint64_t start, std::span<uint8_t> buf, size_t got) const {
+    if (deferred.empty()) return got;
+    const uint64_t lo = std::max(start, deferredStart);
+    const uint64_t hi = std::min(start + buf.size(), DeferredEnd());
+    if (lo >= hi) return got;
+    std::memcpy(buf.data() + (lo - start), deferred.data() + (lo - deferredStart), hi - lo);
+    if (lo <= start + got) got = std::max<size_t>(got, hi - start);
+    return got;
+  }
+
+  // Written bytes into every extent they touch; an extent grows (up to its
+  // window) where the write continues its end.
+  void Patch(uint64_t offset, std::span<const uint8_t> data) {
+    for (Extent& e : extents) {
+      const uint64_t lo = std::max(offset, e.start);
+      const uint64_t hi = std::min(offset + data.size(), e.start + e.window);
+      if (lo >= hi || lo > e.End()) continue;
+      if (hi > e.End()) e.bytes.resize(hi - e.start);
+      std::memcpy(e.bytes.data() + (lo - e.start), data.data() + (lo - offset), hi - lo);
+    }
+  }
+
+  // Reads the extent for a read of `want` bytes at pos: ahead of an extent it
+  // continues, else the pages around the request.
+  Extent& Fill(DosFile& file, uint64_t pos, size_t want) {
+    Extent* extent = Continued(pos);
+    uint64_t start = pos;
+    size_t window = 0;
+    if (extent != nullptr) {
+      window = std::min(extent->window * 2, options.blockSize);
+    } else {
+      start = pos - pos % options.pageSize;
+      const uint64_t end = pos + want + options.pageSize - 1;
+      window = static_cast<size_t>(
+          std::min<uint64_t>(end - end % options.pageSize - start, options.blockSize));
+      extent = &Unused();
+    }
+    extent->start = start;
+    extent->window = window;
+    extent->lastUse = ++useClock;
+    extent->bytes.resize(window);
+    try {
+      const size_t got = file.ReadHost(start, extent->bytes);
+      extent->bytes.resize(Overlay(start, extent->bytes, got));
+    } catch (const DosError&) {
+      extent->bytes.clear();  // holds nothing of the file
+      throw;
+    }
+    return *extent;
+  }
+};
+
+namespace {
+
+BlockCacheOptions Sane(BlockCacheOptions options) {
+  options.blockSize = std::max<size_t>(options.blockSize, 1);
+  options.pageSize = std::clamp<size_t>(options.pageSize, 1, options.blockSize);
+  options.extents = std::max<size_t>(options.extents, 1);
+  return options;
+}
+
+uint64_t HostSize(int fd, const std::string& hostPath) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) FailDos(DosErrorFromErrno(errno), hostPath);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+DosFile::DosFile() = default;
+
 DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), hostPath_(std::move(other.hostPath_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      hostPath_(std::move(other.hostPath_)),
+      cache_(std::move(other.cache_)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    FlushQuietly();
+    CloseDescriptor();
     fd_ = std::exchange(other.fd_, -1);
     hostPath_ = std::move(other.hostPath_);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) close(fd_);
+  FlushQuietly();
+  CloseDescriptor();
 }
 
 std::optional<DosFile> DosFile::TryOpen(std::string_view dosPath, OpenMode mode, int& error) {
@@ -88,6 +212,18 @@ DosFile DosFile::Open(std::string_view dosPath, OpenMode mode) {
 
 size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
+  return cache_ ? ReadCached(offset, out) : ReadHost(offset, out);
+}
+
+void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
+  if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
+  if (cache_)
+    WriteCached(offset, data);
+  else
+    WriteHost(offset, data);
+}
+
+size_t DosFile::ReadHost(uint64_t offset, std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
@@ -101,8 +237,7 @@ size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   return done;
 }
 
-void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
-  if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
+void DosFile::WriteHost(uint64_t offset, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n =
@@ -116,15 +251,112 @@ void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
   }
 }
 
+size_t DosFile::ReadCached(uint64_t offset, std::span<uint8_t> out) {
+  Cache& c = *cache_;
+  size_t done = 0;
+  while (done < out.size()) {
+    const uint64_t pos = offset + done;
+    const std::span<uint8_t> rest = out.subspan(done);
+    Cache::Extent* extent = c.Find(pos);
+    if (extent == nullptr) {
+      // A long read gains nothing from a copy in between.
+      if (rest.size() >= c.options.blockSize)
+        return done + c.Overlay(pos, rest, ReadHost(pos, rest));
+      extent = &c.Fill(*this, pos, rest.size());
+      if (extent->End() <= pos) break;  // the end of the file
+    }
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(rest.size(), extent->End() - pos));
+    std::memcpy(rest.data(), extent->bytes.data() + (pos - extent->start), n);
+    extent->lastUse = ++c.useClock;
+    done += n;
+  }
+  return done;
+}
+
+void DosFile::WriteCached(uint64_t offset, std::span<const uint8_t> data) {
+  Cache& c = *cache_;
+  try {
+    if (!c.deferWrites) {
+      WriteHost(offset, data);
+    } else if (!c.deferred.empty() && offset >= c.deferredStart && offset <= c.DeferredEnd() &&
+               offset + data.size() - c.deferredStart <= c.options.deferLimit) {
+      // The write continues (or lies in) the gathered run.
+      const size_t at = static_cast<size_t>(offset - c.deferredStart);
+      if (at + data.size() > c.deferred.size()) c.deferred.resize(at + data.size());
+      std::memcpy(c.deferred.data() + at, data.data(), data.size());
+    } else {
+      Flush();
+      if (data.size() >= c.options.deferLimit || offset > HostSize(fd_, hostPath_)) {
+        WriteHost(offset, data);
+      } else {
+        c.deferredStart = offset;
+        c.deferred.assign(data.begin(), data.end());
+      }
+    }
+  } catch (const DosError&) {
+    // What the file holds after a failed write is not known here.
+    c.extents.clear();
+    throw;
+  }
+  c.Patch(offset, data);
+}
+
+void DosFile::UseBlockCache(const BlockCacheOptions& options) {
+  if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
+  Flush();
+  cache_ = std::make_unique<Cache>();
+  cache_->options = Sane(options);
+  cache_->extents.reserve(cache_->options.extents);
+}
+
+void DosFile::DeferWrites() {
+  if (!cache_) UseBlockCache();
+  cache_->deferWrites = true;
+}
+
+void DosFile::Flush() {
+  if (!cache_ || cache_->deferred.empty()) return;
+  Cache& c = *cache_;
+  // The run is dropped even when its write fails, so that it fails once.
+  std::vector<uint8_t> run = std::exchange(c.deferred, {});
+  try {
+    WriteHost(c.deferredStart, run);
+  } catch (const DosError&) {
+    c.extents.clear();  // they hold bytes that never reached the file
+    throw;
+  }
+  run.clear();
+  c.deferred.swap(run);  // keeps the buffer for the next run
+}
+
+void DosFile::FlushQuietly() {
+  if (!cache_ || cache_->deferred.empty() || fd_ < 0) return;
+  try {
+    Flush();
+  } catch (const DosError&) {
+    // Closing without a caller to tell: callers that need to know call
+    // Flush or Close first.
+  }
+}
+
+void DosFile::CloseDescriptor() {
+  cache_.reset();
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+}
+
 uint64_t DosFile::Size() const {
   if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
-  struct stat st;
-  if (fstat(fd_, &st) != 0) FailDos(DosErrorFromErrno(errno), hostPath_);
-  return static_cast<uint64_t>(st.st_size);
+  const uint64_t size = HostSize(fd_, hostPath_);
+  if (!cache_ || cache_->deferred.empty()) return size;
+  return std::max(size, cache_->DeferredEnd());
 }
 
 void DosFile::Truncate(uint64_t size) {
   if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
+  if (cache_) {
+    Flush();
+    cache_->extents.clear();
+  }
   while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) FailDos(WriteErrorFromErrno(errno), hostPath_);
   }
@@ -132,6 +364,13 @@ void DosFile::Truncate(uint64_t size) {
 
 void DosFile::Close() {
   if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (const DosError&) {
+    CloseDescriptor();
+    throw;
+  }
+  cache_.reset();
   int fd = std::exchange(fd_, -1);
   // After EINTR the descriptor is closed on Linux; retrying could close
   // another file's descriptor.

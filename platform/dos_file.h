@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,9 +20,17 @@ enum class OpenMode {
   Append,     // create when missing, keep what it holds, read and write
 };
 
+// How a file opened for its records keeps parts of itself in memory.
+struct BlockCacheOptions {
+  size_t blockSize = 64 * 1024;    // largest read into one cached extent; reads this long go direct
+  size_t pageSize = 4096;          // a read that continues no cached extent reads whole pages
+  size_t extents = 8;              // cached extents per file, the least recently used replaced
+  size_t deferLimit = 256 * 1024;  // deferred writes gathered before they go to the file
+};
+
 class DosFile {
  public:
-  DosFile() = default;
+  DosFile();
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   DosFile(const DosFile&) = delete;
@@ -43,12 +52,41 @@ class DosFile {
   void WriteAt(uint64_t offset, std::span<const uint8_t> data);
   uint64_t Size() const;
   void Truncate(uint64_t size);
-  // Closes; a failing close throws. The destructor closes without throwing.
+  // Closes; a failing close (or write of deferred bytes) throws. The
+  // destructor closes without throwing.
   void Close();
 
+  // Block cache, for files read record by record: ReadAt is served from
+  // extents of the file kept in memory; a read that continues a cached extent
+  // reads ahead (twice as far each time, up to blockSize), any other reads the
+  // pages around the request. Writes go to the file at once and into the
+  // cached extents, so a failed write still throws at the write and the file
+  // is always current. Only this handle may change the file while it is
+  // cached. Truncate drops the cached extents; the cache goes with the
+  // handle when it is moved and ends with Close.
+  void UseBlockCache(const BlockCacheOptions& options = {});
+  bool HasBlockCache() const { return cache_ != nullptr; }
+  // With a block cache: writes that follow one another are gathered in
+  // memory (up to deferLimit bytes) and written as one run when a write
+  // elsewhere comes, on Flush, Truncate or Close. A failing run throws its
+  // DOS error there (101 disk full, ...); the bytes of that run are dropped
+  // and the cache with them, so later reads show what the file holds.
+  void DeferWrites();
+  // Writes the deferred bytes; throws as WriteAt.
+  void Flush();
+
  private:
+  struct Cache;
+  size_t ReadHost(uint64_t offset, std::span<uint8_t> out);
+  void WriteHost(uint64_t offset, std::span<const uint8_t> data);
+  size_t ReadCached(uint64_t offset, std::span<uint8_t> out);
+  void WriteCached(uint64_t offset, std::span<const uint8_t> data);
+  void FlushQuietly();
+  void CloseDescriptor();
+
   int fd_ = -1;
   std::string hostPath_;
+  std::unique_ptr<Cache> cache_;
 };
 
 // Reads a text file line by line. A line ends at CR LF, LF or CR; the last

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -830,6 +831,28 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
   fd = open(hostPath.c_str(), r.found ? openFlags & ~O_CREAT : openFlags, 0666);
   if (fd < 0) dosError = DosErrorFromErrno(errno);
   return fd;
+}
+
+std::optional<std::string> DosPathOfHostPath(const std::string& hostPath) {
+  std::string dos = hostPath;
+  if (!hostPath.empty() && hostPath.front() == '/') {
+    const std::filesystem::path host = std::filesystem::weakly_canonical(hostPath);
+    std::string best;
+    size_t bestRoot = 0;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+      const std::string root = HostPath(std::string(1, drive) + ":\\");
+      if (root.empty()) continue;
+      const std::filesystem::path relative = host.lexically_relative(root);
+      if (relative.empty() || *relative.begin() == "..") continue;
+      if (!best.empty() && root.size() <= bestRoot) continue;
+      best = std::string(1, drive) + ":\\" + (relative == "." ? "" : relative.string());
+      bestRoot = root.size();
+    }
+    if (best.empty()) return std::nullopt;
+    dos = best;
+  }
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
 }
 
 }  // namespace platform

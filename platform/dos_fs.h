@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,12 @@ void ResetDosFileSystem();
 // case-insensitively (or by the 8.3 form of a long name); the rest keep the
 // spelling given. Empty for a drive that is not mapped.
 std::string HostPath(std::string_view dosPath);
+
+// The DOS path of a host path, for names given on a command line: a relative
+// host path stays relative (to the program directory, with "/" turned into
+// "\"); an absolute one becomes the path on the drive whose host root holds
+// it (the deepest root when several do). nullopt when no drive holds it.
+std::optional<std::string> DosPathOfHostPath(const std::string& hostPath);
 
 char CurrentDrive();  // 'C', ...
 // The current directory of a drive as DOS shows it: "C:\" or "C:\KS\DATA"

@@ -1,6 +1,7 @@
 #include "store/byte_span.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace store {
 
@@ -14,12 +15,19 @@ uint16_t SpanReader::Word(size_t offset) const {
 
 std::string SpanReader::FixedText(size_t offset, size_t width) const {
   std::string text;
-  for (size_t i = 0; i < width; ++i) {
-    const uint8_t b = Byte(offset + i);
-    if (b == 0) break;
-    text.push_back(static_cast<char>(b));
-  }
+  FixedTextInto(offset, width, text);
   return text;
+}
+
+void SpanReader::FixedTextInto(size_t offset, size_t width, std::string& text) const {
+  // Bytes beyond the span read as zero, so the text ends there at the latest.
+  if (offset >= bytes_.size()) return text.clear();
+  const uint8_t* at = bytes_.data() + offset;
+  const size_t present = std::min(width, bytes_.size() - offset);
+  const void* zero = std::memchr(at, 0, present);
+  const size_t length =
+      zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : present;
+  text.assign(reinterpret_cast<const char*>(at), length);
 }
 
 std::string SpanReader::PrefixedText(size_t offset, size_t maxLength) const {
@@ -30,7 +38,9 @@ std::string SpanReader::PrefixedText(size_t offset, size_t maxLength) const {
 }
 
 void SpanReader::Copy(size_t offset, std::span<uint8_t> out) const {
-  for (size_t i = 0; i < out.size(); ++i) out[i] = Byte(offset + i);
+  const size_t present = offset < bytes_.size() ? std::min(out.size(), bytes_.size() - offset) : 0;
+  if (present > 0) std::memcpy(out.data(), bytes_.data() + offset, present);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(present), out.end(), uint8_t{0});
 }
 
 void SpanWriter::Byte(size_t offset, uint8_t value) {

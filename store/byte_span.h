@@ -22,6 +22,8 @@ class SpanReader {
   // A zero-filled text of `width` bytes without a length byte: the bytes up
   // to the first zero, or all `width` bytes when none is zero.
   std::string FixedText(size_t offset, size_t width) const;
+  // The same text into `text`, whose buffer is kept where it is large enough.
+  void FixedTextInto(size_t offset, size_t width, std::string& text) const;
   // A length byte and a slot of `maxLength` characters. A length byte above
   // the slot's size is taken as the slot's size, so a damaged length never
   // reads the bytes of the next field.

@@ -21,7 +21,9 @@ struct FieldReader {
     s = in.PrefixedText(offset, maxLength);
   }
   // Zero-filled field of width bytes.
-  void Fixed(size_t offset, size_t width, std::string& s) const { s = in.FixedText(offset, width); }
+  void Fixed(size_t offset, size_t width, std::string& s) const {
+    in.FixedTextInto(offset, width, s);
+  }
 };
 
 struct FieldWriter {

@@ -77,9 +77,12 @@ void CloseQuietly(platform::DosFile& f) {
   }
 }
 
+// The open handle of the file, with its block cache: however the handle was
+// opened, the first record access gives it one.
 platform::DosFile& OpenFileForRecords(StoreFile file) {
   platform::DosFile& f = FileHandle(file);
   if (!f.IsOpen()) platform::FailDos(kErrorFileNotOpen, std::string(InfoOf(file).name));
+  if (!f.HasBlockCache() && Store().recordCache) f.UseBlockCache(*Store().recordCache);
   return f;
 }
 
@@ -211,6 +214,15 @@ void TruncateStoreFile(StoreFile file, int32_t count) {
   Count(file) = kept;
 }
 
+void DeferStoreWrites(StoreFile file) {
+  platform::DosFile& f = OpenFileForRecords(file);
+  if (f.HasBlockCache()) f.DeferWrites();  // without a block cache every write goes at once
+}
+
+void FlushStoreFile(StoreFile file) {
+  OpenFileForRecords(file).Flush();
+}
+
 StoreFileGuard::StoreFileGuard(StoreFile file) : file_(file), opened_(!IsStoreFileOpen(file)) {
   if (opened_) OpenStoreFile(file);
 }
@@ -258,9 +270,12 @@ void ReadPerson(uint16_t n, PersonRecord& person) {
   }
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
-  Unpack(bytes, person);
+  // Unpacked straight into its slot: the caller's copy is the only one made.
   s.cacheCursor = s.cacheCursor % kCacheSlots + 1;
-  s.cache[static_cast<size_t>(s.cacheCursor - 1)] = CacheSlot{n, person};
+  CacheSlot& slot = s.cache[static_cast<size_t>(s.cacheCursor - 1)];
+  Unpack(bytes, slot.person);
+  slot.key = n;
+  person = slot.person;
 }
 
 PersonRecord ReadPerson(uint16_t n) {

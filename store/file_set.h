@@ -128,6 +128,10 @@ struct FileSetState {
   std::array<std::optional<OwnerIndex>, kSupplementaryKindCount> ownerIndexes;
   // Called by ClearPersonCache to empty the selection screens' history stacks.
   std::function<void()> clearHistories;
+  // How an open file keeps blocks of its records in memory (given to each
+  // handle at its first record access); nullopt: every record access is one
+  // host call.
+  std::optional<platform::BlockCacheOptions> recordCache = platform::BlockCacheOptions{};
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
@@ -199,6 +203,16 @@ void OpenDatabase(const StoreSettings& settings);
 void CloseDatabase();
 // Cuts the file after record `count` (record 0 always stays) and sets its count.
 void TruncateStoreFile(StoreFile file, int32_t count);
+// For a pass that rewrites a file record after record: the writes to the open
+// file are gathered in memory and written in long runs (see
+// platform::DosFile::DeferWrites). A failed run throws its DOS error at the
+// next write elsewhere in the file, at FlushStoreFile or TruncateStoreFile;
+// CloseStoreFile writes what is left and ignores a failure, so callers that
+// must know flush before closing. Without a block cache (recordCache nullopt)
+// every write goes to the file at once.
+void DeferStoreWrites(StoreFile file);
+// Writes the gathered records of an open file; throws DosError (101, ...).
+void FlushStoreFile(StoreFile file);
 
 // Opens a file that is not open yet and closes it again when leaving scope.
 class StoreFileGuard {

@@ -64,7 +64,8 @@ PersonBytes Pack(const PersonRecord& person) {
 }
 
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
-  person = PersonRecord{};
+  // PersonFields sets every member, so the record is not cleared first and
+  // its texts keep their buffers (the person cache unpacks into its slots).
   FieldReader r{SpanReader(bytes)};
   PersonFields(person, r);
 }
