@@ -1213,6 +1213,10 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
   ASSERT_GT(generated.personNoteFiles, 10u);
   ASSERT_GT(generated.familyNoteFiles, 10u);
   const Added added = AddFilledRecords(sourceDir, generated);
+  ASSERT_EQ(fs::file_size(sourceDir / "DATA/PERSON.DAT"),
+            (added.edge + 1u) * store::kPersonRecordSize);
+  ASSERT_EQ(fs::file_size(sourceDir / "DATA/FAMILY.DAT"),
+            (added.single + 1u) * store::kFamilyRecordSize);
   tools::GeneratorOptions empty;
   empty.persons = 0;
   tools::GenerateDatabase(empty, targetDir.string());
