@@ -1,11 +1,12 @@
-// Benchmark of the GEDCOM import: a generated database of 65535 persons is
-// written as GEDCOM in the product's dialect and imported into an empty
-// database. Side by side, the baseline does the file work the import cannot
-// avoid: reading the GEDCOM file three times in blocks and writing files of
-// the size of the database the import made. The ratio is printed; the import
-// should stay within 4 times the baseline.
+// Benchmark of the GEDCOM import: a generated database of 65535 persons in
+// 30000 families is written as GEDCOM by the product's whole-database export
+// and imported into an empty database. Side by side, the baseline does the file work the import
+// cannot avoid: reading the GEDCOM file three times in blocks and writing files of the size of the
+// database the import made. The ratio is printed; the import should stay within 4 times the
+// baseline.
 //
-// Usage: import_bench [persons]   (default 65535)
+// Usage: import_bench [persons]   (default 65535; the families are 30000 of
+//                                 every 65535 persons)
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
+#include "ksged/export_run.h"
+#include "ksged/gedcom_writer.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
 #include "platform/dos_file.h"
@@ -48,68 +52,22 @@ void LoadDatabase(const fs::path& dir) {
   config::LoadConfiguration();
 }
 
-std::string Place(const std::array<std::string, 4>& parts) {
-  std::string joined = parts[0] + "," + parts[1] + "," + parts[2] + "," + parts[3];
-  while (!joined.empty() && joined.back() == ',') joined.pop_back();
-  return joined;
-}
-
-std::string Date(const std::string& date) {
-  if (date.size() < 9) return date;
-  return date.substr(0, 2) + " " + date.substr(2, 3) + " " + date.substr(5);
-}
-
-// The INDI and FAM records of the open database, in the product's dialect
-// (names, sex, birth and death, links).
-void WriteGedcom(const std::string& name, uint32_t& families) {
-  platform::TextWriter out = platform::TextWriter::Create(name);
-  out.WriteLine("0 HEAD");
-  out.WriteLine("1 SOUR Kinstead");
-  out.WriteLine("2 VERS 1.15");
-  out.WriteLine("1 CHAR IBMPC");
-  for (int32_t n = 1; n <= store::PersonCount(); ++n) {
-    const store::PersonRecord p = store::ReadPerson(static_cast<uint16_t>(n));
-    if (p.Deleted) continue;
-    out.WriteLine("0 @I" + std::to_string(n) + "@ INDI");
-    out.WriteLine("1 NAME " + p.FirstName + " " + p.Middle1 + " " + p.Middle2 + "/" + p.Surname +
-                  "/" + p.Suffix);
-    out.WriteLine("1 DATA KINSTEAD NAME ORDER: " + p.NameOrder);
-    out.WriteLine("1 SEX " + p.Sex);
-    if (!p.BirthDate.empty()) {
-      out.WriteLine("1 BIRT");
-      out.WriteLine("2 DATE " + Date(p.BirthDate));
-      out.WriteLine("2 DATA KINSTEAD DATE CODE: " + p.BirthDateCode);
-      out.WriteLine("2 PLAC " + Place(p.BirthPlace));
-    }
-    if (!p.DeathDate.empty()) {
-      out.WriteLine("1 DEAT");
-      out.WriteLine("2 DATE " + Date(p.DeathDate));
-      out.WriteLine("2 PLAC " + Place(p.DeathPlace));
-    }
-    for (const store::SpouseEntry& s : p.Spouses)
-      if (s.SpouseFamily != 0) out.WriteLine("1 FAMS @F" + std::to_string(s.SpouseFamily) + "@");
-    if (p.ParentFamily != 0) out.WriteLine("1 FAMC @F" + std::to_string(p.ParentFamily) + "@");
+// The product's own export of the whole database in `dir` (the options of
+// a new KSGED.DAT: unique data, every record category and both kinds of
+// notes), as `ksged --export-all` writes it.
+bool ExportDatabase(const fs::path& dir, const std::string& name) {
+  fs::current_path(dir);
+  platform::ResetDosFileSystem();
+  store::ResetStore();
+  config::ResetConfiguration();
+  ksged::ResetExportOptions();
+  ksged::ResetGedcomExport();
+  std::ostringstream out, err;
+  if (ksged::ExportAllCommand(name, true, out, err) != 0) {
+    std::cerr << err.str();
+    return false;
   }
-  families = 0;
-  for (int32_t n = 1; n <= store::FamilyCount(); ++n) {
-    store::FamilyRecord f;
-    store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), f);
-    if (f.Deleted) continue;
-    ++families;
-    out.WriteLine("0 @F" + std::to_string(n) + "@ FAM");
-    if (f.HusbandRecord) out.WriteLine("1 HUSB @I" + std::to_string(f.HusbandRecord) + "@");
-    if (f.WifeRecord) out.WriteLine("1 WIFE @I" + std::to_string(f.WifeRecord) + "@");
-    for (uint16_t c : f.Children)
-      if (c) out.WriteLine("1 CHIL @I" + std::to_string(c) + "@");
-    if (!f.MarriageDate.empty()) {
-      out.WriteLine("1 MARR");
-      out.WriteLine("2 DATE " + Date(f.MarriageDate));
-      out.WriteLine("2 PLAC " + Place(f.MarriagePlace));
-    }
-    out.WriteLine("1 DIV N");
-  }
-  out.WriteLine("0 TRLR");
-  out.Close();
+  return true;
 }
 
 uint64_t DirectorySize(const fs::path& dir) {
@@ -162,11 +120,13 @@ int main(int argc, char** argv) {
 
   tools::GeneratorOptions options;
   options.persons = persons;
+  options.families = static_cast<uint32_t>(uint64_t{persons} * 30000 / 65535);
   tools::GenerateDatabase(options, source.string());
-  LoadDatabase(source);
-  uint32_t families = 0;
-  WriteGedcom(gedcom, families);
-  store::CloseDatabase();
+  auto exportStart = std::chrono::steady_clock::now();
+  if (!ExportDatabase(source, gedcom)) return 1;
+  const double exportSeconds = Seconds(exportStart);
+  const uint16_t personsExported = ksged::GedcomExport().PersonsExported;
+  const uint16_t familiesExported = ksged::GedcomExport().FamiliesExported;
   fs::current_path(root);
 
   tools::GeneratorOptions empty;
@@ -203,7 +163,10 @@ int main(int argc, char** argv) {
               baselineSeconds);
   std::printf("  ratio import/baseline          %8.2f (target <= 4)\n",
               importSeconds / baselineSeconds);
-  std::printf("  (file written from %u families of the generated database)\n", families);
+  std::printf(
+      "  (file written by the whole-database export of %u persons and %u families in "
+      "%.3f s)\n",
+      personsExported, familiesExported, exportSeconds);
   fs::current_path(start);
   fs::remove_all(root);
   return 0;

@@ -52,20 +52,28 @@ void Block(SubLines subLines) {
   F().retry = 0;
 }
 
+// A MARR line with neither a date nor a place under it says that the couple
+// married without a date recorded: the writer's form of the date "Y".
 void MarriageBlock() {
   store::FamilyRecord& f = F().family;
-  Block([&f] {
-    if (Tag("DATE")) TakeDate(f.MarriageDate, f.MarriageDateCode);
+  bool dateOrPlace = false;
+  Block([&f, &dateOrPlace] {
+    if (Tag("DATE")) {
+      TakeDate(f.MarriageDate, f.MarriageDateCode);
+      dateOrPlace = true;
+    }
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
     if (Tag("PLAC")) {
       f.MarriagePlace = SplitPlace(ValueOf(Line()), store::person_width::kPlace);
       Line().clear();
+      dateOrPlace = true;
     }
     if (Contains(Line(), "KINSTEAD PLACE CODES")) {
       f.MarriagePlaceCode = ReadPlaceCodes(Line());
       Line().clear();
     }
   });
+  if (!dateOrPlace && f.MarriageDate.empty()) f.MarriageDate = "Y";
 }
 
 void DivorceBlock() {

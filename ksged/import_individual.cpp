@@ -21,6 +21,7 @@ using Kind = store::SupplementaryKind;
 constexpr uint16_t kMaxRecordNumber = 65535;
 constexpr size_t kPersonDeletedOffset = 695;
 constexpr int kRetryLimit = 9;
+constexpr size_t kNewSuffixLength = 5;
 
 // ---- Small helpers on the current line ----
 
@@ -310,18 +311,27 @@ void CensusBlock() {
   W().retry = 0;
 }
 
-// Given names and surname of a "2 NAME" line under a name change.
+// Given names, surname and suffix of a "2 NAME" line under a name change.
+// The surname ends at the last "/": the writer puts the suffix after it, and
+// the suffix is kept apart rather than joined to the surname.
 void TakeNewName(store::NameChangeRecord& n) {
   const std::string value = Value();
   const size_t slash = value.find('/');
   std::string surname;
+  std::string suffix;
   std::string given = value;
   if (slash != std::string::npos) {
     surname = value.substr(slash + 1);
+    const size_t last = surname.rfind('/');
+    if (last != std::string::npos) {
+      suffix = tui::Trim(surname.substr(last + 1), 'B');
+      surname.resize(last);
+    }
     std::erase(surname, '/');
     given = tui::Trim(value.substr(0, slash), 'R');
   }
   n.NewSurname = surname.empty() ? "???" : surname;
+  n.NewSuffix = suffix.substr(0, kNewSuffixLength);
   n.NewFirstName = tui::Words(given, 1, 1);
   n.NewMiddle1 = tui::Words(given, 2, 1);
   n.NewMiddle2 = tui::Words(given, 3, 1);
@@ -416,6 +426,13 @@ void SsnBlock() {
   }
   if (Has("COMM RESIDED:")) {
     s.SsResided = Without(Line(), 16);
+    Consume();
+    ReadLine();
+  }
+  // The writer's last line of the block; a line that is not it is left for
+  // the dispatch.
+  if (Has("COMM SSN NOTE:")) {
+    s.SsNote = Without(Line(), std::string_view("2 COMM SSN NOTE: ").size());
     Consume();
   }
   WriteStarted(Kind::Ssn, s);

@@ -146,7 +146,8 @@ Date RandomDate(Rng& rng, int year) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(uint32_t target, uint64_t seed) : target_(target), rng_(seed ^ kTreeStream) {}
+  TreeBuilder(uint32_t target, uint64_t seed, std::optional<uint32_t> families)
+      : target_(target), families_(families), rng_(seed ^ kTreeStream) {}
 
   Tree Build() {
     while (tree_.PersonCount() < target_) {
@@ -154,11 +155,39 @@ class TreeBuilder {
       if (next_ < queue_.size()) AddChildren(queue_[next_++]);
       if (next_ == queue_.size()) queue_.clear(), next_ = 0;
     }
+    if (families_) MarryUnmarried();
     return std::move(tree_);
   }
 
  private:
   uint32_t Remaining() const { return target_ - tree_.PersonCount(); }
+
+  // With a families target: a marriage is due while the families stay below
+  // the target's share of the persons made so far.
+  bool MarriageDue() const {
+    const uint64_t families = tree_.FamilyCount();
+    return families < *families_ && families * target_ < uint64_t{*families_} * tree_.PersonCount();
+  }
+
+  // What the tree still lacks at the end: couples of unmarried persons of
+  // the same generation (close in number), never brother and sister.
+  void MarryUnmarried() {
+    std::vector<uint16_t> women;
+    for (uint32_t n = tree_.PersonCount(); n >= 1; --n)
+      if (!tree_.persons[n].male && tree_.persons[n].spouseCount == 0)
+        women.push_back(static_cast<uint16_t>(n));
+    size_t next = 0;
+    for (uint32_t n = tree_.PersonCount(); n >= 1 && tree_.FamilyCount() < *families_; --n) {
+      const Person& man = tree_.persons[n];
+      if (!man.male || man.spouseCount != 0) continue;
+      while (next < women.size() && (tree_.persons[women[next]].spouseCount != 0 ||
+                                     (man.parentFamily != 0 &&
+                                      tree_.persons[women[next]].parentFamily == man.parentFamily)))
+        ++next;
+      if (next == women.size()) break;
+      Marry(static_cast<uint16_t>(n), women[next++]);
+    }
+  }
 
   uint16_t AddPerson(bool male, uint32_t surname, int birthYear) {
     Person p;
@@ -208,13 +237,20 @@ class TreeBuilder {
     std::vector<uint16_t> children;
     for (int i = 0; i < count; ++i) children.push_back(AddChild(familyNumber, i));
     for (uint16_t child : children) {
-      int marriages = rng_.Chance(0.75) ? (rng_.Chance(0.05) ? 2 : 1) : 0;
-      for (int m = 0; m < marriages && Remaining() > 0; ++m) {
-        const Person& c = tree_.persons[child];
-        uint16_t spouse = AddPerson(!c.male, rng_.Below(32), c.birth.year + rng_.Between(-4, 4));
-        queue_.push_back(Marry(child, spouse));
+      if (families_) {
+        for (int m = 0; m < 2 && Remaining() > 0 && MarriageDue(); ++m) MarryOutside(child);
+        continue;
       }
+      int marriages = rng_.Chance(0.75) ? (rng_.Chance(0.05) ? 2 : 1) : 0;
+      for (int m = 0; m < marriages && Remaining() > 0; ++m) MarryOutside(child);
     }
+  }
+
+  // Marries a child to a new person from outside the tree.
+  void MarryOutside(uint16_t child) {
+    const Person& c = tree_.persons[child];
+    uint16_t spouse = AddPerson(!c.male, rng_.Below(32), c.birth.year + rng_.Between(-4, 4));
+    queue_.push_back(Marry(child, spouse));
   }
 
   uint16_t AddChild(uint16_t familyNumber, int index) {
@@ -231,6 +267,7 @@ class TreeBuilder {
   }
 
   uint32_t target_;
+  std::optional<uint32_t> families_;
   Rng rng_;
   Tree tree_;
   std::vector<uint16_t> queue_;  // families waiting for their children
@@ -682,13 +719,18 @@ void CheckOptions(const GeneratorOptions& options) {
     throw std::invalid_argument("the database name has 1 to 8 characters");
   for (double share : {options.supplementaryShare, options.noteShare})
     if (!(share >= 0.0 && share <= 1.0)) throw std::invalid_argument("a share lies in 0 ... 1");
+  if (options.families && *options.families > options.persons / 2)
+    throw std::invalid_argument("at most one family for every two persons");
 }
 
 }  // namespace
 
 GeneratedDatabase GenerateDatabase(const GeneratorOptions& options, const std::string& directory) {
   CheckOptions(options);
-  Tree tree = TreeBuilder(options.persons, options.seed).Build();
+  Tree tree = TreeBuilder(options.persons, options.seed, options.families).Build();
+  if (options.families && tree.FamilyCount() != *options.families)
+    throw std::invalid_argument("the tree cannot hold " + std::to_string(*options.families) +
+                                " families for " + std::to_string(options.persons) + " persons");
   SupplementaryFiles files = AddSupplementary(tree, options);
   ChooseNotes(tree, options);
   GeneratedDatabase result;

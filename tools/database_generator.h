@@ -29,6 +29,12 @@ struct GeneratorOptions {
   double noteShare = 0.1;           // share of persons, and of families, with a note file
   // Every person gets all eleven supplementary records with their flags set.
   bool allFlags = false;
+  // The number of families to make (at most persons / 2). Unset: about 0.44
+  // per person, as the tree grows. Set: the children marry as the tree needs
+  // to keep that share, and couples of unmarried persons (no children) make
+  // up what is missing at the end; a target too low for the persons throws
+  // std::invalid_argument.
+  std::optional<uint32_t> families;
   // A few links broken on purpose (listed in GeneratedDatabase::damages).
   bool damage = false;
   bool notesInOneDirectory = false;

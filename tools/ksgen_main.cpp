@@ -1,7 +1,7 @@
 // ksgen: writes a generated Kinstead program directory with one database.
 //
-//   ksgen DIR [--persons N] [--seed S] [--supplementary SHARE] [--notes SHARE]
-//             [--all-flags] [--damage] [--notes-in-one-directory] [--indexed]
+//   ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]
+//             [--notes SHARE] [--all-flags] [--damage] [--notes-in-one-directory] [--indexed]
 //             [--name NAME] [--description TEXT]
 //             [--deleted-persons N] [--deleted-families N]
 #include <chrono>
@@ -17,12 +17,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ksgen DIR [--persons N] [--seed S] [--supplementary SHARE] [--notes SHARE]\n"
-    "                 [--all-flags] [--damage] [--notes-in-one-directory] [--indexed]\n"
+    "usage: ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]\n"
+    "                 [--notes SHARE] [--all-flags] [--damage] [--notes-in-one-directory] "
+    "[--indexed]\n"
     "                 [--name NAME] [--description TEXT]\n"
     "                 [--deleted-persons N] [--deleted-families N]\n"
     "Writes a program directory (CONFIG.DAT, NAME.SET, DATA\\, NOTES\\) holding N persons\n"
-    "(default 200, at most 65535) in families over several generations.\n"
+    "(default 200, at most 65535) in families over several generations; with --families,\n"
+    "exactly F families (at most N / 2).\n"
     "SHARE is a number from 0 to 1. --indexed leaves the reindex flag clear.\n";
 
 unsigned long Number(const std::string& text, unsigned long maximum) {
@@ -54,6 +56,8 @@ Command Parse(const std::vector<std::string>& args) {
     };
     if (a == "--persons")
       c.options.persons = static_cast<uint32_t>(Number(value(), 65535));
+    else if (a == "--families")
+      c.options.families = static_cast<uint32_t>(Number(value(), 65535));
     else if (a == "--seed")
       c.options.seed = std::stoull(value());
     else if (a == "--supplementary")

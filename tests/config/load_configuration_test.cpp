@@ -6,20 +6,14 @@
 #include "config/config_state.h"
 #include "platform/dos_error.h"
 #include "program_dir.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace {
 
+using test_support::ThrownDosError;
+
 using config_test::ProgramDirTest;
 namespace fs = std::filesystem;
-
-int DosNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class LoadTest : public ProgramDirTest {
  protected:
@@ -133,12 +127,12 @@ TEST_F(LoadTest, DriveRootAndFiftyCharacterPathsAreAccepted) {
 }
 
 TEST_F(LoadTest, BadConfigurationFilesEndWithTheirDosErrorNumber) {
-  EXPECT_EQ(DosNumberOf(config::LoadConfiguration), 2);  // no CONFIG.DAT
+  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 2);  // no CONFIG.DAT
   WriteBytes("CONFIG.DAT", std::vector<uint8_t>(100, 0));
-  EXPECT_EQ(DosNumberOf(config::LoadConfiguration), 100);  // shorter than one record
+  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 100);  // shorter than one record
   WriteConfigFile("KSDATA");
   WriteBytes("KSDATA.SET", std::vector<uint8_t>(50, 0));
-  EXPECT_EQ(DosNumberOf(config::LoadConfiguration), 100);
+  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 100);
 }
 
 TEST_F(LoadTest, CountersOfTheOpenDatabaseAreSavedIntoItsSettingsFile) {

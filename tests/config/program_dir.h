@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_state.h"
@@ -22,6 +22,8 @@
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
 #include "store/file_set.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/temp_program_dir.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -33,72 +35,42 @@ namespace fs = std::filesystem;
 class ProgramDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ksconfig.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    platform::ResetDosFileSystem();
-    term_ = &platform::UseHeadless();
-    tui::InitScreen();
-    tui::ResetKeyboard();
-    tui::ResetLineEditor();
-    tui::ResetFormEngine();
-    store::ResetStore();
-    config::ResetConfiguration();
-    config::ResetPalette();
+    dir_.emplace("ksconfig.");
+    term_ = &test_support::StartHeadlessProgram();
     config::ResetScrollList();
     config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
-    // The screen as it stood when each key was read.
-    tui::Keyboard().keyHook = [this](uint8_t&) { screensAtKeys_.push_back(Screen()); };
+    screensAtKeys_.Record();
   }
 
   void TearDown() override {
     tui::ResetKeyboard();
     store::ResetStore();
     config::SetFreeSpaceProbeForTesting({});
-    fs::current_path(previous_);
-    platform::ResetDosFileSystem();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    dir_.reset();
   }
 
   platform::HeadlessBackend& Term() { return *term_; }
   // Script keys from a list kept in a table (names as Script takes them).
   void ScriptKeys(const std::vector<std::string>& items) {
-    for (const std::string& item : items) {
-      if (auto key = platform::KeyByName(item))
-        term_->Press(*key);
-      else
-        term_->Type(item);
-    }
+    test_support::ScriptKeys(*term_, items);
   }
   // Whether some screen shown while a key was awaited held `text`.
-  bool ShownAtSomeKey(std::string_view text) const {
-    for (const std::string& screen : screensAtKeys_)
-      if (screen.find(text) != std::string::npos) return true;
-    return false;
-  }
-  const std::vector<std::string>& ScreensAtKeys() const { return screensAtKeys_; }
+  bool ShownAtSomeKey(std::string_view text) const { return screensAtKeys_.Shown(text); }
+  const std::vector<std::string>& ScreensAtKeys() const { return screensAtKeys_.All(); }
   std::string Screen() const { return platform::ScreenText(platform::TheDisplay().grid); }
   std::string Row(int row) const { return platform::RowText(platform::TheDisplay().grid, row); }
-  fs::path Path(const std::string& relative) const { return dir_ / relative; }
+  fs::path Path(const std::string& relative) const { return dir_->Path(relative); }
 
   void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(Path(relative).parent_path());
-    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(Path(relative), bytes);
   }
 
   std::vector<uint8_t> ReadBytes(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::ReadHostBytes(Path(relative));
   }
 
   std::string ReadText(const std::string& relative) const {
-    auto bytes = ReadBytes(relative);
-    return std::string(bytes.begin(), bytes.end());
+    return test_support::ReadHostText(Path(relative));
   }
 
   // CONFIG.DAT naming `database` as current.
@@ -128,10 +100,9 @@ class ProgramDirTest : public ::testing::Test {
   }
 
  private:
-  fs::path previous_;
-  fs::path dir_;
+  std::optional<test_support::TempProgramDir> dir_;
   platform::HeadlessBackend* term_ = nullptr;
-  std::vector<std::string> screensAtKeys_;
+  test_support::ScreensAtKeys screensAtKeys_;
 };
 
 }  // namespace config_test

@@ -6,11 +6,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +30,8 @@
 #include "store/flag_set.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/temp_program_dir.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -107,66 +107,47 @@ struct Database {
   }
 };
 
-inline Bytes PersonFileBytes(const Database& db) {
+// The file image of records packed one after the other.
+template <class Record>
+Bytes PackedFile(const std::vector<Record>& records) {
   Bytes out;
-  for (const auto& p : db.persons) {
-    const auto b = store::Pack(p);
+  for (const Record& r : records) {
+    const auto b = store::Pack(r);
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;
 }
 
+inline Bytes PersonFileBytes(const Database& db) {
+  return PackedFile(db.persons);
+}
 inline Bytes FamilyFileBytes(const Database& db) {
-  Bytes out;
-  for (const auto& f : db.families) {
-    const auto b = store::Pack(f);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
+  return PackedFile(db.families);
 }
 
 class DatamendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ksdatamend.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    platform::ResetDosFileSystem();
-    term_ = &platform::UseHeadless();
-    tui::InitScreen();
-    tui::ResetKeyboard();
-    tui::ResetLineEditor();
-    tui::ResetFormEngine();
-    store::ResetStore();
-    config::ResetConfiguration();
-    config::ResetPalette();
+    dir_.emplace("ksdatamend.");
+    term_ = &test_support::StartHeadlessProgram();
     datamend::ResetRepairLog(datamend::LogOutput::Capture);
   }
 
   void TearDown() override {
     store::ResetStore();
-    fs::current_path(previous_);
-    platform::ResetDosFileSystem();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    dir_.reset();
   }
 
   platform::HeadlessBackend& Term() { return *term_; }
-  fs::path Path(const std::string& relative) const { return dir_ / relative; }
+  fs::path Path(const std::string& relative) const { return dir_->Path(relative); }
   std::string Screen() const { return platform::ScreenText(platform::TheDisplay().grid); }
   std::string Row(int row) const { return platform::RowText(platform::TheDisplay().grid, row); }
 
   void WriteBytes(const std::string& relative, const Bytes& bytes) {
-    fs::create_directories(Path(relative).parent_path());
-    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(Path(relative), bytes);
   }
   Bytes ReadBytes(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::ReadHostBytes(Path(relative));
   }
   bool Exists(const std::string& relative) const { return fs::exists(Path(relative)); }
 
@@ -219,26 +200,22 @@ class DatamendTest : public ::testing::Test {
   }
 
   std::vector<store::PersonRecord> PersonsOnDisk() const {
-    const Bytes bytes = ReadBytes(DataFile("PERSON.DAT"));
     std::vector<store::PersonRecord> out;
-    for (size_t at = 0; at + store::kPersonRecordSize <= bytes.size();
-         at += store::kPersonRecordSize)
-      out.push_back(store::UnpackPerson(
-          std::span<const uint8_t>(bytes).subspan(at, store::kPersonRecordSize)));
+    for (const Bytes& r : Records(ReadBytes(DataFile("PERSON.DAT")), store::kPersonRecordSize))
+      out.push_back(store::UnpackPerson(r));
     return out;
   }
   std::vector<store::FamilyRecord> FamiliesOnDisk() const {
-    const Bytes bytes = ReadBytes(DataFile("FAMILY.DAT"));
     std::vector<store::FamilyRecord> out;
-    for (size_t at = 0; at + store::kFamilyRecordSize <= bytes.size();
-         at += store::kFamilyRecordSize)
-      out.push_back(store::UnpackFamily(
-          std::span<const uint8_t>(bytes).subspan(at, store::kFamilyRecordSize)));
+    for (const Bytes& r : Records(ReadBytes(DataFile("FAMILY.DAT")), store::kFamilyRecordSize))
+      out.push_back(store::UnpackFamily(r));
     return out;
   }
   std::vector<Bytes> RecordsOnDisk(SupplementaryKind kind) const {
-    const Bytes bytes = ReadBytes(DataFile(store::FileNameOf(kind)));
-    const size_t size = store::RecordSizeOf(kind);
+    return Records(ReadBytes(DataFile(store::FileNameOf(kind))), store::RecordSizeOf(kind));
+  }
+  // The whole records of a file image, `size` bytes each.
+  static std::vector<Bytes> Records(const Bytes& bytes, size_t size) {
     std::vector<Bytes> out;
     for (size_t at = 0; at + size <= bytes.size(); at += size)
       out.emplace_back(bytes.begin() + static_cast<long>(at),
@@ -256,8 +233,7 @@ class DatamendTest : public ::testing::Test {
   }
 
  private:
-  fs::path previous_;
-  fs::path dir_;
+  std::optional<test_support::TempProgramDir> dir_;
   platform::HeadlessBackend* term_ = nullptr;
 };
 

@@ -1,13 +1,11 @@
 #include "datamend/datamend_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include "datamend/command_line.h"
 #include "datamend_fixture.h"
 #include "platform/dos_error.h"
+#include "tests/support/shell_command.h"
 
 namespace datamend_test {
 namespace {
@@ -225,22 +223,8 @@ TEST_F(DatamendRunTest, CommandLineOptions) {
 
 // ---- The built program in batch mode ----
 
-struct ProgramResult {
-  int code = -1;
-  std::string output;
-};
-
-ProgramResult RunProgram(const std::string& arguments) {
-  const std::string command = std::string(KS_BINARY_DIR) + "/datamend " + arguments + " 2>&1";
-  ProgramResult result;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+test_support::ShellResult RunProgram(const std::string& arguments) {
+  return test_support::RunShell(std::string(KS_BINARY_DIR) + "/datamend " + arguments + " 2>&1");
 }
 
 TEST_F(DatamendRunTest, BatchModeRepairsWithoutQuestions) {
@@ -250,7 +234,7 @@ TEST_F(DatamendRunTest, BatchModeRepairsWithoutQuestions) {
   WriteBytes("CONFIG.DAT", config);
   WriteSoundDatabase("TEST");
 
-  const ProgramResult run = RunProgram("--yes test");
+  const test_support::ShellResult run = RunProgram("--yes test");
 
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_TRUE(Shows(run.output, "Continue? Y\n"));
@@ -265,18 +249,18 @@ TEST_F(DatamendRunTest, BatchModeRepairsWithoutQuestions) {
 
 TEST_F(DatamendRunTest, BatchModeFailuresHaveTheirExitCodes) {
   WriteConfigFile("");
-  const ProgramResult missing = RunProgram("--yes NOSUCH");
+  const test_support::ShellResult missing = RunProgram("--yes NOSUCH");
   EXPECT_EQ(missing.code, datamend::kExitSettingsNotFound);
   EXPECT_TRUE(Shows(missing.output, "ERROR! - Database settings file, NOSUCH.SET not found!"));
 
   WriteSettingsFile("EMPTY");  // its data directory holds no files
   fs::create_directories(Path("DATA"));
-  const ProgramResult unable = RunProgram("--yes EMPTY");
+  const test_support::ShellResult unable = RunProgram("--yes EMPTY");
   EXPECT_EQ(unable.code, datamend::kExitUnableToOpen);
   EXPECT_TRUE(Shows(unable.output, "Unable to open files!"));
   EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
 
-  const ProgramResult help = RunProgram("--help");
+  const test_support::ShellResult help = RunProgram("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(Shows(help.output, "Usage: datamend"));
 }

@@ -9,21 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_command.h"
+#include "tests/support/tmux_session.h"
+
 namespace {
 
-const std::string kDemo = std::string(KS_BINARY_DIR) + "/tui_demo";
+using test_support::ShellQuote;
+using test_support::TmuxSession;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+const std::string kDemo = std::string(KS_BINARY_DIR) + "/tui_demo";
 
 std::string Collapse(const std::string& screen) {
   std::string text;
@@ -35,62 +34,24 @@ std::string Collapse(const std::string& screen) {
   return text;
 }
 
-bool TmuxAvailable() {
-  return std::system("tmux -V >/dev/null 2>&1") == 0;
+std::string DemoShell() {
+  const std::string shell = access("/bin/bash", X_OK) == 0 ? "bash --norc --noprofile" : "sh";
+  return "env LANG=C.UTF-8 PS1='$ ' " + shell;
 }
 
-// One tmux server of its own (a socket named after the test) with one
-// session running a shell, 80x25.
-class TmuxSession {
+// A session running a shell, from which the demo is started.
+class DemoSession : public TmuxSession {
  public:
-  TmuxSession() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    socket_ = "ks-e2e-" + std::string(test->name()) + "-" + std::to_string(getpid());
-    std::string shell = access("/bin/bash", X_OK) == 0 ? "bash --norc --noprofile" : "sh";
-    Tmux("new-session -d -x 80 -y 25 -s demo " + Quote("env LANG=C.UTF-8 PS1='$ ' " + shell));
-    modes_ = ::testing::TempDir() + socket_ + ".stty";
-  }
-  ~TmuxSession() {
-    Tmux("kill-server");
-    std::remove(modes_.c_str());
-  }
+  DemoSession() : TmuxSession(DemoShell()), modes_(::testing::TempDir() + Socket() + ".stty") {}
+  ~DemoSession() { std::remove(modes_.c_str()); }
 
-  std::string Tmux(const std::string& arguments) const {
-    std::string command = "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t demo " + keys); }
-  void Type(const std::string& text) const { Tmux("send-keys -t demo -l " + Quote(text)); }
-  std::string Screen() const { return Tmux("capture-pane -p -t demo"); }
-  std::string Flags(const std::string& format) const {
-    std::string out = Tmux("display-message -p -t demo " + Quote(format));
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  // Waits until the screen satisfies the condition; returns the last screen.
-  bool WaitFor(const std::function<bool(const std::string&)>& condition,
-               std::string* last = nullptr) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string screen;
-    do {
-      screen = Screen();
-      if (condition(screen)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    if (last) *last = screen;
-    return condition(screen);
-  }
+  // Waits for a text on the screen read as one line (line ends and runs of
+  // blanks as one blank); a failure shows the screen.
   bool WaitForText(const std::string& text) const {
     std::string screen;
-    bool found = WaitFor(
-        [&](const std::string& s) { return Collapse(s).find(text) != std::string::npos; }, &screen);
+    bool found =
+        WaitFor([&](const std::string& s) { return Collapse(s).find(text) != std::string::npos; },
+                std::chrono::seconds(10), &screen);
     if (!found) ADD_FAILURE() << "waited for \"" << text << "\"; the screen reads:\n" << screen;
     return found;
   }
@@ -98,8 +59,8 @@ class TmuxSession {
   // Starts the demo from the shell; the shell then reports its exit code and
   // whether the terminal modes are those from before.
   void RunDemo(const std::string& argument) const {
-    Keys(Quote("stty -g > " + modes_ + "; " + kDemo + " " + argument +
-               "; echo exit=$?; stty -g | cmp -s - " + modes_ + " && echo modes-restored") +
+    Keys(ShellQuote("stty -g > " + modes_ + "; " + kDemo + " " + argument +
+                    "; echo exit=$?; stty -g | cmp -s - " + modes_ + " && echo modes-restored") +
          " Enter");
   }
   // Runs the demo and waits for its screen; returns its process id.
@@ -112,9 +73,9 @@ class TmuxSession {
   }
   void ExpectTerminalRestored() const {
     EXPECT_TRUE(WaitForText("modes-restored"));
-    EXPECT_EQ(Flags("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"),
+    EXPECT_EQ(Format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"),
               "0 1 0 0");
-    EXPECT_EQ(Flags("#{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}"), "0 0 0");
+    EXPECT_EQ(Format("#{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}"), "0 0 0");
     std::string screen = Screen();
     EXPECT_NE(screen.find("tui_demo: before the full screen"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Terminal demo"), std::string::npos) << screen;
@@ -132,20 +93,16 @@ class TmuxSession {
   }
 
  private:
-  std::string socket_;
   std::string modes_;
 };
 
-#define SKIP_WITHOUT_TMUX() \
-  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
-
 TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
   ASSERT_TRUE(tmux.OpenKeyView());
-  EXPECT_EQ(tmux.Flags("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "1 0 1");
-  EXPECT_EQ(tmux.Flags("#{mouse_standard_flag}"), "1");
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "1 0 1");
+  EXPECT_EQ(tmux.Format("#{mouse_standard_flag}"), "1");
   std::string screen = tmux.Screen();
   EXPECT_NE(screen.find("╔═════"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Colours"), std::string::npos) << screen;
@@ -168,8 +125,8 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
   EXPECT_TRUE(tmux.WaitForText("Last key: 'é' (130)"));
 
   // Pasted text is typed; the line end in it is not taken as ENTER.
-  tmux.Tmux("set-buffer " + Quote("xy\r"));
-  tmux.Tmux("paste-buffer -p -t demo");
+  tmux.Tmux("set-buffer " + ShellQuote("xy\r"));
+  tmux.OnSession("paste-buffer", "-p");
   EXPECT_TRUE(tmux.WaitForText("Last key: 'y' (121)"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_NE(Collapse(tmux.Screen()).find("'é' 'x' 'y' "), std::string::npos) << tmux.Screen();
@@ -183,7 +140,7 @@ TEST(TuiDemoInTmux, KeysReachTheProgramAndTheTerminalIsRestored) {
 // A menu item chosen with the cursor keys, a form filled in and accepted.
 TEST(TuiDemoInTmux, MenuChoiceAndFormInput) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
   ASSERT_TRUE(tmux.WaitForText("Show keys"));
   tmux.Keys("Down");
@@ -210,17 +167,17 @@ TEST(TuiDemoInTmux, MenuChoiceAndFormInput) {
 
 TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
   ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F3");
   ASSERT_TRUE(tmux.WaitForText("Last key: F3 (189)"));
-  tmux.Tmux("resize-window -t demo -x 20 -y 10");
+  tmux.OnSession("resize-window", "-x 20 -y 10");
   EXPECT_TRUE(tmux.WaitForText("please make it at least 80 columns by 25 rows"));
   EXPECT_EQ(tmux.Screen().find("Key demo"), std::string::npos);
   tmux.Keys("F4");  // not a key of the program while the notice shows
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  tmux.Tmux("resize-window -t demo -x 80 -y 25");
+  tmux.OnSession("resize-window", "-x 80 -y 25");
   EXPECT_TRUE(tmux.WaitForText("Key demo"));
   EXPECT_TRUE(tmux.WaitForText("Last key: F3 (189)"));
   EXPECT_EQ(tmux.Screen().find("too small"), std::string::npos);
@@ -234,7 +191,7 @@ TEST(TuiDemoInTmux, SmallWindowShowsANoticeAndResizeBackRedraws) {
 TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   SKIP_WITHOUT_TMUX();
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "job control needs bash";
-  TmuxSession tmux;
+  DemoSession tmux;
   ASSERT_GT(tmux.StartDemo(), 0);
   ASSERT_TRUE(tmux.OpenKeyView());
   tmux.Keys("F6");
@@ -243,11 +200,11 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
   EXPECT_TRUE(tmux.WaitForText("Stopped"));
   // The shell went on with its command line: the modes it found were its own.
   EXPECT_TRUE(tmux.WaitForText("exit=148 modes-restored"));
-  EXPECT_EQ(tmux.Flags("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "0 1");
   tmux.Keys("fg Enter");
   EXPECT_TRUE(tmux.WaitForText("Last key: F6 (192)"));
   EXPECT_TRUE(tmux.WaitForText("Key demo"));
-  EXPECT_EQ(tmux.Flags("#{alternate_on} #{mouse_standard_flag} #{keypad_cursor_flag}"), "1 1 1");
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_standard_flag} #{keypad_cursor_flag}"), "1 1 1");
   tmux.Keys("F7");
   EXPECT_TRUE(tmux.WaitForText("Last key: F7 (193)"));
   tmux.EndDemo();
@@ -256,7 +213,7 @@ TEST(TuiDemoInTmux, CtrlZSuspendsAndTheScreenReturnsOnResume) {
 
 TEST(TuiDemoInTmux, TerminationSignalRestoresTheTerminal) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   int pid = tmux.StartDemo();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -266,7 +223,7 @@ TEST(TuiDemoInTmux, TerminationSignalRestoresTheTerminal) {
 
 TEST(TuiDemoInTmux, UncaughtExceptionRestoresTheTerminal) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   tmux.RunDemo("fail");
   EXPECT_TRUE(tmux.WaitForText("exit=134"));
   tmux.ExpectTerminalRestored();
@@ -285,7 +242,7 @@ long CpuTicks(int pid) {
 // The menu waiting in GetKey, which wakes up for its idle hook every 50 ms.
 TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession tmux;
+  DemoSession tmux;
   int pid = tmux.StartDemo();
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // start-up done

@@ -72,6 +72,27 @@ TEST_F(ImportTest, FamilyLinesOfOtherProgramsAndOddOrders) {
   EXPECT_EQ(PersonOnDisk(2).Spouses[0].SpouseRecord, 0) << "F2 names no husband";
 }
 
+// The writer's form of a marriage without a date ("Y") is the MARR line
+// alone; a MARR line with a place but no date is an unknown date.
+TEST_F(ImportTest, AMarriageLineAloneIsAMarriageWithoutDate) {
+  ImportText("0 HEAD\r\n" + Persons(2) +
+             Ged({"0 @F1@ FAM",  "1 HUSB @I1@",  "1 MARR",
+                  "1 DIV N",     "0 @F2@ FAM",   "1 HUSB @I1@",
+                  "1 MARR",      "2 PLAC Leeds", "1 DIV N",
+                  "0 @F3@ FAM",  "1 WIFE @I2@",  "1 MARR",
+                  "2 DATE 1940", "0 @F4@ FAM",   "1 WIFE @I2@",
+                  "1 DIV Y",     "0 @F5@ FAM",   "1 COMM This couple did not marry.",
+                  "1 MARR",      "0 TRLR"}));
+  EXPECT_EQ(FamilyOnDisk(1).MarriageDate, "Y");
+  EXPECT_EQ(FamilyOnDisk(2).MarriageDate, "");
+  EXPECT_EQ(FamilyOnDisk(2).MarriagePlace[0], "Leeds");
+  EXPECT_EQ(FamilyOnDisk(3).MarriageDate, "     1940");
+  EXPECT_EQ(FamilyOnDisk(4).MarriageDate, "") << "no MARR line";
+  EXPECT_EQ(FamilyOnDisk(5).MarriageDate, "Y");
+  EXPECT_EQ(FamilyOnDisk(5).MarriageDateCode, "U");
+  EXPECT_EQ(PersonOnDisk(1).Spouses[0].SpouseMarriageDate, "Y");
+}
+
 TEST_F(ImportTest, TwentySixChildrenKeepTheFirstTwentyFour) {
   std::string text = "0 HEAD\r\n" + Persons(26) + "0 @F1@ FAM\r\n";
   for (int k = 1; k <= 26; ++k) text += "1 CHIL @I" + std::to_string(k) + "@\r\n";

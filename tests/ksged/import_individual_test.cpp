@@ -255,6 +255,70 @@ TEST_F(ImportTest, SecondBlocksOfOneKindContinueTheFirstRecord) {
   EXPECT_EQ(census.CensusPlace[1], "York");
 }
 
+// The writer puts a name change's suffix after the surname's closing slash
+// and the social security note on a line of its own: both come back to their
+// own fields.
+TEST_F(ImportTest, NameChangeSuffixAndSsnNoteKeepTheirOwnFields) {
+  const auto NoPersons = [] {
+    tools::GeneratorOptions options;
+    options.persons = 0;
+    return options;
+  };
+  struct NameCase {
+    std::string line, surname, suffix, first, middle;
+  };
+  for (const NameCase& c : std::vector<NameCase>{
+           {"2 NAME John Henry /Berg/Sr", "Berg", "Sr", "John", "Henry"},
+           {"2 NAME John  /Berg/", "Berg", "", "John", ""},
+           {"2 NAME John /Berg", "Berg", "", "John", ""},
+           {"2 NAME Ann //Jr", "???", "Jr", "Ann", ""},
+           {"2 NAME Ann /St. Clair/ Ph.D.", "St. Clair", "Ph.D.", "Ann", ""},
+       }) {
+    Generate(NoPersons());
+    ImportText(Ged({"0 HEAD", "0 @I1@ INDI", "1 EVEN NAME LEGALLY CHANGED", c.line,
+                    "2 NOTE By deed", "0 TRLR"}));
+    const auto change = SupplementaryOnDisk<store::NameChangeRecord>("NAMECH.DAT", 1);
+    EXPECT_EQ(change.NewSurname, c.surname) << c.line;
+    EXPECT_EQ(change.NewSuffix, c.suffix) << c.line;
+    EXPECT_EQ(change.NewFirstName, c.first) << c.line;
+    EXPECT_EQ(change.NewMiddle1, c.middle) << c.line;
+    EXPECT_EQ(change.ChangeNote, "By deed") << c.line;
+  }
+  struct SsnCase {
+    std::vector<std::string_view> lines;
+    std::string issued, resided, note, source;
+  };
+  for (const SsnCase& c : std::vector<SsnCase>{
+           {{"2 COMM ISSUED: Ohio", "2 COMM RESIDED: Texas", "2 COMM SSN NOTE: see card"},
+            "Ohio",
+            "Texas",
+            "see card",
+            ""},
+           {{"2 COMM SSN NOTE: only a note"}, "", "", "only a note", ""},
+           {{"2 COMM RESIDED: Texas", "1 SOUR after the block"},
+            "",
+            "Texas",
+            "",
+            "after the block"},
+       }) {
+    Generate(NoPersons());
+    std::vector<std::string_view> lines = {"0 HEAD", "0 @I1@ INDI", "1 SSN 123456789"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("0 TRLR");
+    std::string text;
+    for (std::string_view line : lines) text += std::string(line) + "\r\n";
+    ImportText(text);
+    const auto ssn = SupplementaryOnDisk<store::SsnRecord>("SSN.DAT", 1);
+    EXPECT_EQ(ssn.SsNumber, "123456789") << c.lines[0];
+    EXPECT_EQ(ssn.SsIssued, c.issued) << c.lines[0];
+    EXPECT_EQ(ssn.SsResided, c.resided) << c.lines[0];
+    EXPECT_EQ(ssn.SsNote, c.note) << c.lines[0];
+    if (!c.source.empty()) {
+      EXPECT_EQ(SupplementaryOnDisk<store::SourceRecord>("SOURCE.DAT", 1).SourceText, c.source);
+    }
+  }
+}
+
 TEST_F(ImportTest, KsdfFilesGiveEveryPersonAnSsnRecord) {
   ImportText(
       Ged({"0 HEAD", "1 SOUR KSDF 2.0", "0 @I1@ INDI", "1 NAME Al /Brown/", "1 BIRT", "2 PLAC Ohio",

@@ -20,6 +20,8 @@
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
 #include "store/file_set.h"
+#include "tests/support/saved_environment.h"
+#include "tests/support/temp_program_dir.h"
 
 namespace ksged_test {
 
@@ -54,15 +56,9 @@ inline std::string TextAt(const platform::ScreenGrid& grid, int column, int row,
 class ProgramDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedCwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ksged_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = std::filesystem::canonical(pattern);
-    std::filesystem::current_path(root_);
-    for (char d = 'A'; d <= 'Z'; ++d) unsetenv((std::string("KINSTEAD_DRIVE_") + d).c_str());
-    if (const char* value = std::getenv("NO_COLOR")) savedNoColour_ = value;
-    unsetenv("NO_COLOR");
-    platform::ResetDosFileSystem();
+    dir_.emplace("ksged_");
+    root_ = dir_->Root();
+    environment_.Unset("NO_COLOR");
     auto backend = std::make_unique<SnapshotBackend>();
     term_ = backend.get();
     platform::InstallBackend(std::move(backend));
@@ -71,45 +67,35 @@ class ProgramDirectoryTest : public ::testing::Test {
 
   void TearDown() override {
     store::ResetStore();  // closes whatever a failed run left open
-    std::filesystem::current_path(savedCwd_);
-    std::filesystem::remove_all(root_);
-    if (savedNoColour_) setenv("NO_COLOR", savedNoColour_->c_str(), 1);
-    platform::ResetDosFileSystem();
+    dir_.reset();
+    environment_.Restore();
   }
 
   SnapshotBackend& Term() { return *term_; }
   static const platform::ScreenGrid& Grid() { return platform::TheDisplay().grid; }
   static std::string ScreenText() { return platform::ScreenText(Grid()); }
 
-  std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
+  std::string Path(const std::string& relative) const { return dir_->Path(relative).string(); }
 
   std::vector<uint8_t> ReadBytes(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return test_support::ReadHostBytes(dir_->Path(relative));
   }
 
   void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(root_ / relative, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(dir_->Path(relative), bytes);
   }
 
   bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(root_ / relative);
+    return std::filesystem::exists(dir_->Path(relative));
   }
 
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(root_))
-      names.push_back(e.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> Names() const { return test_support::HostNames(root_); }
 
   std::filesystem::path root_;
 
  private:
-  std::filesystem::path savedCwd_;
-  std::optional<std::string> savedNoColour_;
+  std::optional<test_support::TempProgramDir> dir_;
+  test_support::SavedEnvironment environment_;
   SnapshotBackend* term_ = nullptr;
 };
 

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,28 +14,21 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "tests/platform/dos_test_dir.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace platform {
 namespace {
+
+using test_support::ThrownDosError;
 
 using Bytes = std::vector<uint8_t>;
 
 class BlockCacheTest : public platform_test::DosTestDir {
  protected:
   Bytes HostBytes(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::ReadHostBytes(Host(relative));
   }
 };
-
-int ThrownNumber(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const DosError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 // Small blocks, pages and runs, so that a few hundred bytes cross every
 // boundary and replace extents often.
@@ -183,21 +174,21 @@ TEST_F(BlockCacheTest, FailedWritesThrowAtTheWriteOrAtTheFlushPoint) {
     DosFile file = DosFile::Open("FULL.DAT", OpenMode::ReadWrite);
     file.UseBlockCache(TinyCache());
     ASSERT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));  // cached
-    EXPECT_EQ(ThrownNumber([&] { file.WriteAt(0, Bytes(10, 'w')); }), 101);
+    EXPECT_EQ(ThrownDosError([&] { file.WriteAt(0, Bytes(10, 'w')); }), 101);
     // The failed bytes are not served from the cache.
     EXPECT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));
   }
   {
     DosFile file = DosFile::Open("FULL.DAT", OpenMode::ReadWrite);
     file.DeferWrites();
-    ASSERT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));                        // cached
-    EXPECT_EQ(ThrownNumber([&] { file.WriteAt(0, Bytes(10, 'w')); }), 0);  // gathered
+    ASSERT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));                          // cached
+    EXPECT_EQ(ThrownDosError([&] { file.WriteAt(0, Bytes(10, 'w')); }), 0);  // gathered
     EXPECT_EQ(ReadBack(file, 0, 10), Bytes(10, 'w'));
-    EXPECT_EQ(ThrownNumber([&] { file.Flush(); }), 101);
-    EXPECT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));     // what the device holds
-    EXPECT_EQ(ThrownNumber([&] { file.Flush(); }), 0);  // the failed run is reported once
+    EXPECT_EQ(ThrownDosError([&] { file.Flush(); }), 101);
+    EXPECT_EQ(ReadBack(file, 0, 10), Bytes(10, 0));       // what the device holds
+    EXPECT_EQ(ThrownDosError([&] { file.Flush(); }), 0);  // the failed run is reported once
     file.WriteAt(0, Bytes(10, 'w'));
-    EXPECT_EQ(ThrownNumber([&] { file.Close(); }), 101);
+    EXPECT_EQ(ThrownDosError([&] { file.Close(); }), 101);
     EXPECT_FALSE(file.IsOpen());
   }
 }

@@ -6,30 +6,22 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "tests/platform/dos_test_dir.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace platform {
 namespace {
 
+using test_support::ThrownDosError;
+
 using ::testing::ElementsAreArray;
 
 class DosFileTest : public platform_test::DosTestDir {};
-
-// The DOS error number that `run` throws, or 0 when it throws none.
-int ThrownNumber(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const DosError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 std::vector<std::string> ReadLines(const std::string& dosPath, size_t maxLength = 255) {
   TextReader reader = TextReader::Open(dosPath);
@@ -75,12 +67,12 @@ TEST_F(DosFileTest, OpenFailuresCarryDosErrorNumbers) {
     if (c.error != 0) {
       EXPECT_EQ(error, c.error) << c.path;
     }
-    EXPECT_EQ(ThrownNumber([&] { DosFile::Open(c.path, c.mode); }), c.error) << c.path;
+    EXPECT_EQ(ThrownDosError([&] { DosFile::Open(c.path, c.mode); }), c.error) << c.path;
   }
   int error = 0;
   EXPECT_FALSE(TextReader::TryOpen("MISSING.TXT", error).has_value());
   EXPECT_EQ(error, 2);
-  EXPECT_EQ(ThrownNumber([] { TextWriter::Create("NODIR\\OUT.GED"); }), 3);
+  EXPECT_EQ(ThrownDosError([] { TextWriter::Create("NODIR\\OUT.GED"); }), 3);
 }
 
 TEST_F(DosFileTest, RecordsAreReadAndWrittenByOffset) {
@@ -117,33 +109,33 @@ TEST_F(DosFileTest, RecordsAreReadAndWrittenByOffset) {
   DosFile appended = DosFile::Open("PERSON.DAT", OpenMode::Append);
   EXPECT_EQ(appended.Size(), 2 * kRecord);
   DosFile reader = DosFile::Open("PERSON.DAT", OpenMode::Read);
-  EXPECT_NE(ThrownNumber([&] { reader.WriteAt(0, record(5)); }), 0);
+  EXPECT_NE(ThrownDosError([&] { reader.WriteAt(0, record(5)); }), 0);
   DosFile closed;
-  EXPECT_EQ(ThrownNumber([&] { closed.ReadAt(0, buffer); }), 6);
+  EXPECT_EQ(ThrownDosError([&] { closed.ReadAt(0, buffer); }), 6);
 }
 
 TEST_F(DosFileTest, FullDiskGivesWriteError101) {
   // /dev/full fails every write with ENOSPC, as a full disk does.
   std::filesystem::create_symlink("/dev/full", root_ / "FULL.DAT");
   DosFile file = DosFile::Open("FULL.DAT", OpenMode::ReadWrite);
-  EXPECT_EQ(ThrownNumber([&] { file.WriteAt(0, Bytes("record")); }), 101);
-  EXPECT_EQ(ThrownNumber([] { WriteWholeFile("full.dat", "x"); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { file.WriteAt(0, Bytes("record")); }), 101);
+  EXPECT_EQ(ThrownDosError([] { WriteWholeFile("full.dat", "x"); }), 101);
 
   TextWriter writer = TextWriter::Create("FULL.DAT");
   writer.WriteLine("0 HEAD");  // buffered: the failure shows at the flush
-  EXPECT_EQ(ThrownNumber([&] { writer.Flush(); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { writer.Flush(); }), 101);
   writer.WriteLine("0 TRLR");
-  EXPECT_EQ(ThrownNumber([&] { writer.Close(); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { writer.Close(); }), 101);
 
   // The same through a drive mapped onto the device directory.
   setenv("KINSTEAD_DRIVE_F", "/dev", 1);
   ResetDosFileSystem();
-  EXPECT_EQ(ThrownNumber([] {
+  EXPECT_EQ(ThrownDosError([] {
               TextWriter out = TextWriter::Append("F:\\FULL");
               out.Write(std::string(100000, 'x'));  // more than the buffer holds
             }),
             101);
-  EXPECT_EQ(ThrownNumber([] {
+  EXPECT_EQ(ThrownDosError([] {
               TextWriter out = TextWriter::Create("F:\\FULL");
               out.WriteLine("1 NAME");
               out.Close();
@@ -289,7 +281,7 @@ TEST_F(DosFileTest, WholeFilesRoundTripEveryByte) {
   WriteWholeFile("KSGED.DAT", "short");
   EXPECT_EQ(ReadWholeFile("KSGED.DAT"), "short");
   EXPECT_EQ(ReadWholeFile("MISSING.DAT"), std::nullopt);
-  EXPECT_EQ(ThrownNumber([] { WriteWholeFile("NODIR\\X.DAT", "x"); }), 3);
+  EXPECT_EQ(ThrownDosError([] { WriteWholeFile("NODIR\\X.DAT", "x"); }), 3);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ncurses_pipe_terminal.h"
+#include "tests/support/saved_environment.h"
 
 namespace platform {
 namespace {
@@ -19,15 +20,6 @@ using testing::PipeTerminal;
 // ncurses colour numbers of the DOS palette (blue is 1 there, 4 in ANSI).
 constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
-  ~EnvironmentVariable() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 double CpuSeconds() {
   rusage usage{};
@@ -71,7 +63,8 @@ TEST(NcursesBackend, MonochromeWithoutColoursOrWithNoColor) {
     EXPECT_FALSE(terminal.backend->ColourCapable());
   }
   {
-    EnvironmentVariable noColour("NO_COLOR", "1");
+    test_support::SavedEnvironment environment;
+    environment.Set("NO_COLOR", "1");
     PipeTerminal terminal("xterm-256color");
     EXPECT_FALSE(terminal.backend->ColourCapable());
   }

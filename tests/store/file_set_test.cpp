@@ -9,8 +9,11 @@
 #include "gtest/gtest.h"
 #include "platform/dos_error.h"
 #include "store_fixture.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace {
+
+using test_support::ThrownDosError;
 
 using namespace store;
 using store_test::Bytes;
@@ -42,15 +45,6 @@ class FileSetTest : public store_test::StoreDirTest {
     const PersonBytes p = PersonOnDisk(n, surname);
     std::copy(p.begin(), p.end(), image.begin() + static_cast<long>(n) * 696);
     WriteHostFile("PERSON.DAT", image);
-  }
-
-  static int ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const platform::DosError& e) {
-      return e.Number();
-    }
-    return 0;
   }
 };
 
@@ -122,33 +116,33 @@ TEST_F(FileSetTest, APartialLastRecordIsNeverReadAsAWholeOne) {
   EXPECT_EQ(ReadPerson(1).Surname, "P1");
   PersonBytes bytes{};
   EXPECT_FALSE(TryReadRecord(StoreFile::Person, 2, bytes));
-  EXPECT_EQ(ErrorOf([] { ReadPerson(2); }), 100);
+  EXPECT_EQ(ThrownDosError([] { ReadPerson(2); }), 100);
 }
 
 TEST_F(FileSetTest, FailuresEndWithTheirDosNumbers) {
   WritePersons(3);
   OpenPersonFile();
   const auto slotsBefore = Store().cache;
-  EXPECT_EQ(ErrorOf([] { ReadPerson(4); }), 100);  // beyond the end of the file
-  EXPECT_EQ(ErrorOf([] { ReadPerson(60000); }), 100);
+  EXPECT_EQ(ThrownDosError([] { ReadPerson(4); }), 100);  // beyond the end of the file
+  EXPECT_EQ(ThrownDosError([] { ReadPerson(60000); }), 100);
   EXPECT_EQ(Store().cache[1].key, slotsBefore[1].key);  // a failed read caches nothing
   EXPECT_EQ(Store().cacheCursor, 1);
 
   std::array<uint8_t, 185> event{};
-  EXPECT_EQ(ErrorOf([&] { ReadRecord(StoreFile::Event1, 1, event); }), 103);  // not open
-  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event1, 1, event); }), 103);
+  EXPECT_EQ(ThrownDosError([&] { ReadRecord(StoreFile::Event1, 1, event); }), 103);  // not open
+  EXPECT_EQ(ThrownDosError([&] { WriteRecord(StoreFile::Event1, 1, event); }), 103);
 
   // A full disk: the write of a record fails with 101.
   std::filesystem::create_symlink("/dev/full", DataFile("EVENT2.DAT"));
   OpenStoreFile(StoreFile::Event2);
-  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event2, 1, event); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { WriteRecord(StoreFile::Event2, 1, event); }), 101);
 }
 
 TEST_F(FileSetTest, AFileThatCannotBeOpenedIsNotReplacedByAnEmptyOne) {
   WritePersons(1);
   OpenPersonFile();
   std::filesystem::create_directory(DataFile("CENS.DAT"));
-  EXPECT_EQ(ErrorOf([] { OpenStoreFile(StoreFile::Census); }), 5);
+  EXPECT_EQ(ThrownDosError([] { OpenStoreFile(StoreFile::Census); }), 5);
   EXPECT_TRUE(std::filesystem::is_directory(DataFile("CENS.DAT")));
   EXPECT_FALSE(IsStoreFileOpen(StoreFile::Census));
 }

@@ -1,7 +1,6 @@
 // Record access through the block cache of the open files: the end of a
 // file, partial records, cuts and gathered writes behave as they do with one
 // host call per record.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,22 +10,16 @@
 #include "platform/dos_file.h"
 #include "store/file_set.h"
 #include "store_fixture.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace {
+
+using test_support::ThrownDosError;
 
 using namespace store;
 using store_test::Bytes;
 
 constexpr size_t kFamilySize = 209;
-
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -94,8 +87,8 @@ TEST_F(RecordCacheTest, EndOfFileAndPartialLastRecordAsWithoutACache) {
     EXPECT_EQ(Read(5), FamilyBytes(5));
     EXPECT_TRUE(TryRead(5));
     EXPECT_FALSE(TryRead(6));  // the partial record is never read as a whole one
-    EXPECT_EQ(ErrorOf([] { Read(6); }), 100);
-    EXPECT_EQ(ErrorOf([] { Read(7); }), 100);
+    EXPECT_EQ(ThrownDosError([] { Read(6); }), 100);
+    EXPECT_EQ(ThrownDosError([] { Read(7); }), 100);
     Bytes three(3 * kFamilySize);
     EXPECT_EQ(ReadRecords(StoreFile::Family, 4, three), 2u);
     // Completing record 6 makes it readable, through the same cached handle.
@@ -141,7 +134,7 @@ TEST_F(RecordCacheTest, ACutFileDropsItsCachedRecords) {
     TruncateStoreFile(StoreFile::Family, 4);
     EXPECT_EQ(FamilyCount(), 4);
     EXPECT_FALSE(TryRead(5));
-    EXPECT_EQ(ErrorOf([] { Read(9); }), 100);
+    EXPECT_EQ(ThrownDosError([] { Read(9); }), 100);
     // Writing beyond the end again leaves zeros between, never the old records.
     WriteRecord(StoreFile::Family, 7, FamilyBytes(70));
     EXPECT_EQ(Read(6), Bytes(kFamilySize, 0));
@@ -192,12 +185,12 @@ TEST_F(RecordCacheTest, WithoutACacheGatheringIsOffAndAFailedWriteThrowsAtOnce) 
   Store().recordCache = std::nullopt;
   OpenStoreFile(StoreFile::Event2);
   DeferStoreWrites(StoreFile::Event2);
-  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event2, 0, event); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { WriteRecord(StoreFile::Event2, 0, event); }), 101);
   Store().recordCache = platform::BlockCacheOptions{};
   OpenStoreFile(StoreFile::Event2);
   DeferStoreWrites(StoreFile::Event2);
-  EXPECT_EQ(ErrorOf([&] { WriteRecord(StoreFile::Event2, 0, event); }), 0);  // gathered
-  EXPECT_EQ(ErrorOf([] { FlushStoreFile(StoreFile::Event2); }), 101);
+  EXPECT_EQ(ThrownDosError([&] { WriteRecord(StoreFile::Event2, 0, event); }), 0);  // gathered
+  EXPECT_EQ(ThrownDosError([] { FlushStoreFile(StoreFile::Event2); }), 101);
 }
 
 }  // namespace

@@ -3,18 +3,15 @@
 // and the store starts from its reset state.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/dos_fs.h"
 #include "store/file_set.h"
+#include "tests/support/temp_program_dir.h"
 
 namespace store_test {
 
@@ -23,40 +20,32 @@ using Bytes = std::vector<uint8_t>;
 class StoreDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ks_store_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    dir_.emplace("ks_store_");
+    root_ = dir_->Root();
     std::filesystem::create_directory(root_ / "DATA");
-    std::filesystem::current_path(root_);
-    unsetenv("KINSTEAD_DRIVE_C");
-    platform::ResetDosFileSystem();
     store::ResetStore();
     store::Store().settings.DataPath = "DATA\\";
   }
 
   void TearDown() override {
     store::ResetStore();
-    std::filesystem::current_path(previous_);
-    platform::ResetDosFileSystem();
-    std::filesystem::remove_all(root_);
+    dir_.reset();
   }
 
   std::filesystem::path DataFile(const std::string& name) const { return root_ / "DATA" / name; }
 
   void WriteHostFile(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(DataFile(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(DataFile(name), bytes);
   }
 
   Bytes ReadHostFile(const std::string& name) const {
-    std::ifstream in(DataFile(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return test_support::ReadHostBytes(DataFile(name));
   }
 
   std::filesystem::path root_;
-  std::filesystem::path previous_;
+
+ private:
+  std::optional<test_support::TempProgramDir> dir_;
 };
 
 // Concatenates records into one file image.

@@ -58,30 +58,25 @@ class GeneratedDatabaseTest : public ProgramDirectoryTest {
   }
 };
 
-// Spouses and children agree with
-// their families in both directions, as the store reads them.
-TEST_F(GeneratedDatabaseTest, PersonsAndFamiliesAreLinkedBothWays) {
-  GeneratorOptions options;
-  options.persons = 500;
-  const GeneratedDatabase db = GenerateAndOpen(options);
-  ASSERT_EQ(store::PersonCount(), 500);
-  ASSERT_EQ(store::FamilyCount(), static_cast<int32_t>(db.families));
-  ASSERT_GT(db.families, 100u);
+// Spouses and children agree with their families in both directions, as the
+// store reads them; returns the number of generations below the founders.
+int ExpectLinkedBothWays(uint16_t persons, uint32_t families) {
   int maxGeneration = 0;
-  std::vector<int> generation(501, 0);
-  for (uint16_t n = 1; n <= 500; ++n) {
+  std::vector<int> generation(persons + 1u, 0);
+  for (uint16_t n = 1; n <= persons; ++n) {
     const store::PersonRecord p = store::ReadPerson(n);
-    ASSERT_EQ(p.RecordNumber, n);
+    EXPECT_EQ(p.RecordNumber, n);
     EXPECT_TRUE(p.Sex == "M" || p.Sex == "F");
     EXPECT_FALSE(p.Surname.empty());
     EXPECT_EQ(p.NameOrder, "1234");
     EXPECT_EQ(p.BirthDate.size(), 9u) << p.BirthDate;
     if (p.ParentFamily != 0) {
-      const store::FamilyRecord f = Family(p.ParentFamily);
+      store::FamilyRecord f;
+      store::ReadRecord(store::StoreFile::Family, p.ParentFamily, f);
       EXPECT_EQ(p.FatherRecord, f.HusbandRecord);
       EXPECT_EQ(p.MotherRecord, f.WifeRecord);
-      const auto* end = f.Children.begin() + f.ChildCount;
-      EXPECT_NE(std::find(f.Children.begin(), end, n), end) << "child " << n;
+      const auto end = f.Children.cbegin() + f.ChildCount;
+      EXPECT_NE(std::find(f.Children.cbegin(), end, n), end) << "child " << n;
       generation[n] = generation[f.HusbandRecord] + 1;
       maxGeneration = std::max(maxGeneration, generation[n]);
     }
@@ -89,7 +84,8 @@ TEST_F(GeneratedDatabaseTest, PersonsAndFamiliesAreLinkedBothWays) {
     for (const store::SpouseEntry& e : p.Spouses) {
       if (e.SpouseFamily == 0) continue;
       ++inUse;
-      const store::FamilyRecord f = Family(e.SpouseFamily);
+      store::FamilyRecord f;
+      store::ReadRecord(store::StoreFile::Family, e.SpouseFamily, f);
       EXPECT_TRUE(f.HusbandRecord == n || f.WifeRecord == n);
       EXPECT_EQ(e.SpouseRecord, f.HusbandRecord == n ? f.WifeRecord : f.HusbandRecord);
       EXPECT_EQ(e.SpouseMarriageDate, f.MarriageDate.substr(0, 9));
@@ -97,14 +93,54 @@ TEST_F(GeneratedDatabaseTest, PersonsAndFamiliesAreLinkedBothWays) {
     }
     EXPECT_EQ(p.SpouseCount, inUse);
   }
-  for (uint16_t f = 1; f <= db.families; ++f) {
-    const store::FamilyRecord family = Family(f);
-    EXPECT_EQ(store::ReadPerson(family.HusbandRecord).Sex, "M");
-    EXPECT_EQ(store::ReadPerson(family.WifeRecord).Sex, "F");
+  for (uint16_t f = 1; f <= families; ++f) {
+    store::FamilyRecord family;
+    store::ReadRecord(store::StoreFile::Family, f, family);
+    const store::PersonRecord husband = store::ReadPerson(family.HusbandRecord);
+    const store::PersonRecord wife = store::ReadPerson(family.WifeRecord);
+    EXPECT_EQ(husband.Sex, "M");
+    EXPECT_EQ(wife.Sex, "F");
+    if (husband.ParentFamily != 0) {
+      EXPECT_NE(husband.ParentFamily, wife.ParentFamily) << "family " << f;
+    }
     for (int k = 0; k < family.ChildCount; ++k)
       EXPECT_EQ(store::ReadPerson(family.Children[k]).ParentFamily, f);
   }
-  EXPECT_GE(maxGeneration, 4) << "several generations";
+  return maxGeneration;
+}
+
+TEST_F(GeneratedDatabaseTest, PersonsAndFamiliesAreLinkedBothWays) {
+  GeneratorOptions options;
+  options.persons = 500;
+  const GeneratedDatabase db = GenerateAndOpen(options);
+  ASSERT_EQ(store::PersonCount(), 500);
+  ASSERT_EQ(store::FamilyCount(), static_cast<int32_t>(db.families));
+  ASSERT_GT(db.families, 100u);
+  EXPECT_GE(ExpectLinkedBothWays(500, db.families), 4) << "several generations";
+}
+
+// A families target is met exactly, above and below the share the tree
+// grows by itself, with the same links and generations.
+TEST_F(GeneratedDatabaseTest, AFamiliesTargetIsMetExactly) {
+  for (const auto& [persons, families] : {std::pair{500u, 250u}, std::pair{500u, 180u},
+                                          std::pair{500u, 221u}, std::pair{3000u, 1373u}}) {
+    GeneratorOptions options;
+    options.persons = persons;
+    options.families = families;
+    const GeneratedDatabase db = GenerateAndOpen(options);
+    EXPECT_EQ(db.persons, persons);
+    ASSERT_EQ(db.families, families);
+    ASSERT_EQ(store::PersonCount(), static_cast<int32_t>(persons));
+    ASSERT_EQ(store::FamilyCount(), static_cast<int32_t>(families));
+    EXPECT_GE(ExpectLinkedBothWays(static_cast<uint16_t>(persons), families), 4) << families;
+    const auto first = AllFiles();
+    GenerateDatabase(options, root_.string());
+    EXPECT_EQ(AllFiles(), first) << "the same bytes for the same options";
+  }
+  GeneratorOptions tooFew;
+  tooFew.persons = 300;
+  tooFew.families = 20;
+  EXPECT_THROW(GenerateDatabase(tooFew, root_.string()), std::invalid_argument);
 }
 
 // A supplementary record exists exactly where its flag is set, and a note
@@ -291,7 +327,10 @@ TEST(DatabaseGenerator, RejectsInvalidOptions) {
   longName.databaseName = "TOOLONGNAME";
   GeneratorOptions badShare;
   badShare.noteShare = 1.5;
-  for (const GeneratorOptions& o : {tooMany, longName, badShare})
+  GeneratorOptions tooManyFamilies;
+  tooManyFamilies.persons = 100;
+  tooManyFamilies.families = 51;
+  for (const GeneratorOptions& o : {tooMany, longName, badShare, tooManyFamilies})
     EXPECT_THROW(GenerateDatabase(o, nowhere), std::invalid_argument);
 }
 

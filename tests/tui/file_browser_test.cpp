@@ -1,13 +1,10 @@
 #include "tui/file_browser.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <utime.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +14,8 @@
 #include "platform/headless_backend.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/temp_program_dir.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -32,42 +31,21 @@ constexpr uint8_t kCtrlHome = 247;
 class FileBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term_ = &platform::UseHeadless();
-    InitScreen();
-    ResetKeyboard();
-    ResetLineEditor();
+    term_ = &test_support::StartHeadlessToolkit();
     InitFileBrowser();
-    root_ = fs::temp_directory_path() / ("ks_browser_" + std::to_string(getpid()));
-    fs::remove_all(root_);
+    dir_.emplace("ks_browser_");
+    root_ = dir_->Root();
     fs::create_directories(root_ / "WORK");
-    fs::create_directories(root_ / "DDRIVE");
-    oldCwd_ = fs::current_path();
-    SaveVariable("KINSTEAD_DRIVE_C", root_);
-    SaveVariable("KINSTEAD_DRIVE_D", root_ / "DDRIVE");
+    dir_->MapDrive('C', "");
+    dir_->MapDrive('D', "DDRIVE");
     fs::current_path(root_ / "WORK");
     platform::ResetDosFileSystem();
   }
 
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    for (const auto& [name, value] : savedVariables_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    platform::ResetDosFileSystem();
-    fs::remove_all(root_);
-  }
-
-  void SaveVariable(const std::string& name, const fs::path& value) {
-    const char* old = std::getenv(name.c_str());
-    savedVariables_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv(name.c_str(), value.c_str(), 1);
-  }
+  void TearDown() override { dir_.reset(); }
 
   void MakeFile(const fs::path& relative, size_t size = 10) {
-    std::ofstream(root_ / relative, std::ios::binary) << std::string(size, 'x');
+    test_support::WriteHostFile(root_ / relative, std::string(size, 'x'));
   }
   void MakeDirectory(const fs::path& relative) { fs::create_directories(root_ / relative); }
   void SetTime(const fs::path& relative, int year, int month, int day, int hour, int minute) {
@@ -134,9 +112,8 @@ class FileBrowserTest : public ::testing::Test {
   }
 
   platform::HeadlessBackend* term_ = nullptr;
+  std::optional<test_support::TempProgramDir> dir_;
   fs::path root_;
-  fs::path oldCwd_;
-  std::map<std::string, std::optional<std::string>> savedVariables_;
   std::map<uint8_t, platform::ScreenGrid> shots_;
 };
 

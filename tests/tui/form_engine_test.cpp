@@ -10,6 +10,7 @@
 #include "platform/headless_backend.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
+#include "tests/support/headless_program.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -21,10 +22,7 @@ constexpr char kFill = static_cast<char>(250);
 class FormEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term_ = &platform::UseHeadless();
-    InitScreen();
-    ResetKeyboard();
-    ResetLineEditor();
+    term_ = &test_support::StartHeadlessToolkit();
     ResetFormEngine();
   }
 

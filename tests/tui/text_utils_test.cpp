@@ -1,15 +1,12 @@
 #include "tui/text_utils.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include "platform/dos_fs.h"
+#include "tests/support/temp_program_dir.h"
 
 namespace {
 
@@ -20,28 +17,19 @@ using tui::Alphabet;
 class AlphabetFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "alphabet-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    for (char drive = 'A'; drive <= 'Z'; ++drive) unsetenv(DriveVariable(drive).c_str());
-    platform::ResetDosFileSystem();
+    dir_.emplace("alphabet-");
     Alphabet() = tui::AlphabetTable{};
   }
   void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-    platform::ResetDosFileSystem();
+    dir_.reset();
     Alphabet() = tui::AlphabetTable{};
   }
-  static std::string DriveVariable(char drive) { return std::string("KINSTEAD_DRIVE_") + drive; }
   void WriteAlphabet(const std::string& bytes, const char* name = "ALPHABET.DAT") {
-    std::ofstream(name, std::ios::binary) << bytes;
+    test_support::WriteHostFile(dir_->Path(name), bytes);
   }
 
  private:
-  fs::path previous_, dir_;
+  std::optional<test_support::TempProgramDir> dir_;
 };
 
 struct AlphabetCase {

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "platform/headless_backend.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/saved_environment.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text_utils.h"
@@ -16,19 +14,13 @@
 class ToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* value = std::getenv("NO_COLOR")) savedNoColour_ = value;
-    unsetenv("NO_COLOR");
+    environment_.Unset("NO_COLOR");
     StartToolkit(true);
   }
-  void TearDown() override {
-    if (savedNoColour_) setenv("NO_COLOR", savedNoColour_->c_str(), 1);
-  }
+  void TearDown() override { environment_.Restore(); }
   // Restarts everything on a colour or a monochrome terminal.
   void StartToolkit(bool colour) {
-    term_ = &platform::UseHeadless(colour);
-    tui::InitScreen();
-    tui::ResetKeyboard();
-    tui::ResetLineEditor();
+    term_ = &test_support::StartHeadlessToolkit(colour);
     tui::Alphabet() = tui::AlphabetTable{};
   }
   platform::HeadlessBackend& Term() { return *term_; }
@@ -36,5 +28,5 @@ class ToolkitTest : public ::testing::Test {
 
  private:
   platform::HeadlessBackend* term_ = nullptr;
-  std::optional<std::string> savedNoColour_;
+  test_support::SavedEnvironment environment_;
 };
