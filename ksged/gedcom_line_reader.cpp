@@ -76,13 +76,20 @@ bool GedcomLineReader::ReadLine(std::string& line) {
   std::string& collect = convert ? raw : line;
   for (;;) {
     while (position_ < fill_) {
-      const uint8_t byte = buffer_[position_++];
-      if (byte == kCarriageReturn || byte == kLineFeed) {
-        if (collect.empty()) continue;
-        if (convert) AppendConverted(line, raw);
-        return true;
-      }
-      if (collect.size() < limit) collect += static_cast<char>(byte);
+      // The bytes up to the next line end (or the end of the block) at once.
+      const uint8_t* start = buffer_.data() + position_;
+      const uint8_t* end = buffer_.data() + fill_;
+      const uint8_t* stop = std::find_if(
+          start, end, [](uint8_t b) { return b == kCarriageReturn || b == kLineFeed; });
+      const size_t room = limit - std::min(limit, collect.size());
+      collect.append(reinterpret_cast<const char*>(start),
+                     std::min(room, static_cast<size_t>(stop - start)));
+      position_ += static_cast<size_t>(stop - start);
+      if (stop == end) break;
+      ++position_;  // the line end
+      if (collect.empty()) continue;
+      if (convert) AppendConverted(line, raw);
+      return true;
     }
     if (atEnd_ || FillBlock() == 0) {
       atEnd_ = true;

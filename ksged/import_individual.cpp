@@ -712,10 +712,18 @@ bool AllocatePersonNumber() {
 
 void DispatchPersonLine() {
   PersonImportState& w = W();
+  const ImportState& run = Import();
   w.retry = 0;
+  std::string before;
   for (;;) {
+    before = Line();
+    const uint32_t readsBefore = run.LineReads;
     DispatchPass();
     if (Line().empty()) return;
+    // Every entry of the table that applies consumes the line, reads another
+    // or rewrites it; a pass that left the line as it was applied none, and
+    // the passes still allowed would do the same.
+    if (Line() == before && run.LineReads == readsBefore) return;
     if (++w.retry > kRetryLimit) return;
   }
 }

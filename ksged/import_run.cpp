@@ -1,6 +1,8 @@
 #include "ksged/import_run.h"
 
+#include <initializer_list>
 #include <ostream>
+#include <vector>
 
 #include "config/config_state.h"
 #include "config/load_configuration.h"
@@ -144,6 +146,39 @@ void NextPass() {
   ClearArea(19, kProgressRow, 25, kProgressRow);
 }
 
+// The database files a pass writes record after record: their writes are
+// gathered in memory and go to the files in long runs. Finish writes what is
+// gathered (a failure throws there, as the failed write would have) and lets
+// later writes go at once again. A pass left by a failure still writes what
+// it gathered before the failure goes on to the error report.
+class GatheredWrites {
+ public:
+  explicit GatheredWrites(std::initializer_list<StoreFile> files) : files_(files) {
+    for (StoreFile file : files_) store::DeferStoreWrites(file);
+  }
+  GatheredWrites(const GatheredWrites&) = delete;
+  GatheredWrites& operator=(const GatheredWrites&) = delete;
+  ~GatheredWrites() {
+    if (finished_) return;
+    for (StoreFile file : files_) {
+      if (!store::IsStoreFileOpen(file)) continue;
+      try {
+        store::EndDeferredStoreWrites(file);
+      } catch (const platform::DosError&) {
+        // The failure that ended the pass is the one reported.
+      }
+    }
+  }
+  void Finish() {
+    for (StoreFile file : files_) store::EndDeferredStoreWrites(file);
+    finished_ = true;
+  }
+
+ private:
+  std::vector<StoreFile> files_;
+  bool finished_ = false;
+};
+
 void PassOne() {
   ImportState& s = Import();
   ShowAction("Searching for source records...");
@@ -178,6 +213,9 @@ void PassTwo() {
   store::CloseStoreFile(StoreFile::Family);
   for (StoreFile file : kLoadIndexes) store::CloseStoreFile(file);
   for (StoreFile file : kPassTwoFiles) store::OpenStoreFile(file);
+  GatheredWrites gathered({StoreFile::Person, StoreFile::Census, StoreFile::Address,
+                           StoreFile::Immigration, StoreFile::Ssn, StoreFile::Misc,
+                           StoreFile::PassengerList});
   ReadGedcomLine();
   while (!s.ImportAborted) {
     if (StartsWith(s.CurrentLine, "0 @") &&
@@ -188,6 +226,7 @@ void PassTwo() {
     if (AtEndOfFile() && s.CurrentLine.empty()) break;
     if (s.DatabaseFull) break;
   }
+  gathered.Finish();
   for (StoreFile file : kPassTwoFiles) store::CloseStoreFile(file);
   config::WriteCurrentSettings();
 }
@@ -198,6 +237,7 @@ void PassThree() {
   ShowAction("Searching for family records and linking persons...");
   LoadXrefIndex();
   store::OpenFamilyFile();
+  GatheredWrites gathered({StoreFile::Family});
   ReadGedcomLine();
   while (!s.ImportAborted) {
     const bool record = StartsWith(s.CurrentLine, "0 @");
@@ -209,6 +249,7 @@ void PassThree() {
     }
     if (AtEndOfFile() && s.CurrentLine.empty()) break;
   }
+  gathered.Finish();
 }
 
 void EndOfRun() {

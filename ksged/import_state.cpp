@@ -163,6 +163,7 @@ void ResetImport() {
 void ReadGedcomLine() {
   ImportState& s = Import();
   s.CurrentLine.clear();
+  ++s.LineReads;
   if (s.PassNumber >= 2 && tui::KeyPressed() && AbortConfirmed()) {
     s.ImportAborted = true;
     return;

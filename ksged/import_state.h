@@ -99,6 +99,7 @@ struct ImportState {
   std::string CurrentLine;
   uint8_t PassNumber = 1;
   int32_t LineCount = 0;
+  uint32_t LineReads = 0;  // calls of ReadGedcomLine (lines counted or not)
   uint16_t PersonsImported = 0;
   uint16_t FamiliesImported = 0;
   bool ImportAborted = false;

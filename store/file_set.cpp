@@ -223,6 +223,13 @@ void FlushStoreFile(StoreFile file) {
   OpenFileForRecords(file).Flush();
 }
 
+void EndDeferredStoreWrites(StoreFile file) {
+  platform::DosFile& f = OpenFileForRecords(file);
+  f.Flush();
+  // A new cache gathers nothing; the extents it drops are read again on demand.
+  if (Store().recordCache) f.UseBlockCache(*Store().recordCache);
+}
+
 StoreFileGuard::StoreFileGuard(StoreFile file) : file_(file), opened_(!IsStoreFileOpen(file)) {
   if (opened_) OpenStoreFile(file);
 }

@@ -213,6 +213,9 @@ void TruncateStoreFile(StoreFile file, int32_t count);
 void DeferStoreWrites(StoreFile file);
 // Writes the gathered records of an open file; throws DosError (101, ...).
 void FlushStoreFile(StoreFile file);
+// Writes the gathered records of an open file (throwing as FlushStoreFile)
+// and ends the gathering: later writes go to the file at once again.
+void EndDeferredStoreWrites(StoreFile file);
 
 // Opens a file that is not open yet and closes it again when leaving scope.
 class StoreFileGuard {

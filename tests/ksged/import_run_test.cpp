@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ksged/import_state.h"
+#include "platform/dos_error.h"
 #include "platform/key_codes.h"
 #include "store/flag_set.h"
 #include "tests/ksged/import_test_fixture.h"
@@ -271,6 +272,65 @@ TEST_F(ImportTest, TheDemoFileImportsWhole) {
   EXPECT_GT(children, 30);
   EXPECT_GT(RecordsIn("NOTES.DAT", store::NotesRecord::kSize), 10u);
   EXPECT_GT(RecordsIn("LIST.DAT", store::PassengerListRecord::kSize), 1u);
+}
+
+}  // namespace
+}  // namespace import_test
+
+namespace import_test {
+namespace {
+
+// A failure in the middle of pass 2 or 3 ends the run through its DOS error;
+// the persons and families stored before it are in the files all the same,
+// and writes after the run go to the files at once.
+TEST_F(ImportTest, AFailureInAPassLeavesWhatWasStoredBeforeItInTheFiles) {
+  struct Case {
+    int pass;
+    int32_t line;
+    size_t persons;   // person records on disk after the failure
+    size_t families;  // family records on disk
+  };
+  std::string text = "0 HEAD\r\n";
+  for (int k = 1; k <= 40; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\r\n1 SEX M\r\n";
+  for (int k = 1; k <= 20; ++k)
+    text += "0 @F" + std::to_string(k) + "@ FAM\r\n1 HUSB @I" + std::to_string(2 * k - 1) +
+            "@\r\n1 WIFE @I" + std::to_string(2 * k) + "@\r\n";
+  text += "0 TRLR\r\n";
+  // Person k starts at line 2k of a pass, family k at line 79 + 3k; the
+  // failure comes with the line that would end the record before.
+  for (const Case& c : {Case{2, 21, 9, 0}, Case{3, 112, 40, 9}}) {
+    SCOPED_TRACE(c.pass);
+    tools::GeneratorOptions empty;
+    empty.persons = 0;
+    Generate(empty);
+    WriteFile("TEST.GED", text);
+    ksged::ImportState& s = ksged::Import();
+    s.interactive = false;
+    ksged::ResetImportRun();
+    s.onProgress = [&c](const ksged::ImportProgress& p) {
+      if (p.pass == c.pass && p.lines == c.line) platform::FailDos(101, "TEST.GED");
+    };
+    int number = 0;
+    try {
+      ksged::RunImportPasses("TEST.GED");
+    } catch (const platform::DosError& error) {
+      number = error.Number();
+    }
+    EXPECT_EQ(number, 101);
+    EXPECT_EQ(RecordsIn("PERSON.DAT", store::kPersonRecordSize), c.persons + 1);
+    EXPECT_EQ(PersonOnDisk(c.persons).Sex, "M");
+    EXPECT_EQ(RecordsIn("FAMILY.DAT", store::kFamilyRecordSize), c.families + 1);
+    if (c.families > 0) {
+      EXPECT_EQ(FamilyOnDisk(c.families).WifeRecord, 2 * c.families);
+      EXPECT_EQ(PersonOnDisk(2 * c.families).Spouses[0].SpouseFamily, c.families);
+    }
+    store::PersonRecord p = store::ReadPerson(1);
+    p.Sex = "F";
+    store::WritePerson(p);
+    EXPECT_EQ(PersonOnDisk(1).Sex, "F") << "a write after the run reaches the file at once";
+    s.onProgress = {};
+    store::ResetStore();
+  }
 }
 
 }  // namespace
