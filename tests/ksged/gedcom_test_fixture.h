@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/terminal.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "tests/support/temp_program_dir.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
@@ -71,16 +73,10 @@ inline Lines SplitRows(const std::string& screen) {
 class GedcomDirTest : public ::testing::Test {
  public:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ksgedcom.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    programDir_ = std::make_unique<test_support::TempProgramDir>("ksgedcom.");
+    dir_ = programDir_->Root();
     fs::create_directory(dir_ / "DATA");
     fs::create_directory(dir_ / "NOTES");
-    fs::current_path(dir_);
-    unsetenv("KINSTEAD_DRIVE_C");
-    unsetenv("KINSTEAD_DRIVE_D");
-    platform::ResetDosFileSystem();
     term_ = &platform::UseHeadless();
     tui::InitScreen();
     tui::ResetKeyboard();
@@ -106,11 +102,7 @@ class GedcomDirTest : public ::testing::Test {
     config::ResetConfiguration();
     config::SetFreeSpaceProbeForTesting({});
     platform::SetClockForTesting({});
-    unsetenv("KINSTEAD_DRIVE_D");
-    fs::current_path(previous_);
-    platform::ResetDosFileSystem();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    programDir_.reset();  // back to the old directory, which is removed
   }
 
   void OpenScratchDatabase() {
@@ -154,13 +146,10 @@ class GedcomDirTest : public ::testing::Test {
   }
 
   void WriteHostFile(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(Path(relative).parent_path());
-    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    test_support::WriteHostFile(Path(relative), bytes);
   }
   std::string ReadHostFile(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::ReadHostText(Path(relative));
   }
   bool HostFileExists(const std::string& relative) const { return fs::exists(Path(relative)); }
   fs::path Path(const std::string& relative) const { return dir_ / relative; }
@@ -209,7 +198,7 @@ class GedcomDirTest : public ::testing::Test {
   bool openDatabase_ = true;
 
  private:
-  fs::path previous_;
+  std::unique_ptr<test_support::TempProgramDir> programDir_;
   fs::path dir_;
   platform::HeadlessBackend* term_ = nullptr;
   std::vector<std::string> screensAtKeys_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/terminal.h"
 #include "store/file_set.h"
 #include "store/person_record.h"
+#include "tests/support/temp_program_dir.h"
 #include "tools/database_generator.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
@@ -41,12 +43,8 @@ using Bytes = std::vector<uint8_t>;
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ksimport.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    unsetenv("KINSTEAD_DRIVE_C");
+    programDir_ = std::make_unique<test_support::TempProgramDir>("ksimport.");
+    dir_ = programDir_->Root();
     term_ = &platform::UseHeadless();
     config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     tools::GeneratorOptions options;
@@ -59,10 +57,7 @@ class ImportTest : public ::testing::Test {
     ksged::ResetImport();
     store::ResetStore();
     config::SetFreeSpaceProbeForTesting({});
-    fs::current_path(previous_);
-    platform::ResetDosFileSystem();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    programDir_.reset();  // back to the old directory, which is removed
   }
 
   // A fresh database of the generator's making, loaded.
@@ -116,18 +111,14 @@ class ImportTest : public ::testing::Test {
   fs::path Path(const std::string& relative) const { return dir_ / relative; }
 
   void WriteFile(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(Path(relative).parent_path());
-    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(Path(relative), bytes);
   }
 
   Bytes ReadBytes(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::ReadHostBytes(Path(relative));
   }
   std::string ReadText(const std::string& relative) const {
-    const Bytes bytes = ReadBytes(relative);
-    return std::string(bytes.begin(), bytes.end());
+    return test_support::ReadHostText(Path(relative));
   }
 
   // Record n of a data file as it lies on disk.
@@ -164,7 +155,7 @@ class ImportTest : public ::testing::Test {
   }
 
  private:
-  fs::path previous_;
+  std::unique_ptr<test_support::TempProgramDir> programDir_;
   fs::path dir_;
   platform::HeadlessBackend* term_ = nullptr;
 };
