@@ -16,7 +16,6 @@ namespace config {
 namespace {
 
 constexpr uint8_t kRebuild = 1;
-constexpr uint8_t kMouseEsc = 132;
 constexpr uint8_t kAltE = keys::AltLetter('E');
 
 bool SameDatabase(std::string_view a, std::string_view b) {
@@ -166,7 +165,7 @@ bool SelectDatabase() {
     };
     tui::FillRect(2, 5, 79, 23, p.Blue, p.Blue);
     ScrollListResult result = ScrollList(items);
-    if (result.key == keys::kEsc || result.key == kMouseEsc) break;
+    if (result.key == keys::kEsc || result.key == keys::kAltEsc) break;
     if (result.key != keys::kEnter) continue;  // rebuild request or F10
     if (result.item == 1) {
       EditDatabaseInfo(true);

@@ -149,6 +149,8 @@ void AssignAuxiliaryFiles() {
   state.MarginsFile = "MARGINS.DAT";
 }
 
+}  // namespace
+
 store::StoreSettings StoreSettingsFromConfig() {
   const ConfigState& state = Configuration();
   store::StoreSettings s;
@@ -161,8 +163,6 @@ store::StoreSettings StoreSettingsFromConfig() {
   s.DeletedFamilies = state.Settings.DeletedFamilies;
   return s;
 }
-
-}  // namespace
 
 bool PathExists(std::string_view path) {
   if (path.empty() || IsDriveRoot(path)) return true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_set.h"
+
 namespace config {
 
 // The whole load, in order: clear the person cache and the settings; read
@@ -18,6 +20,10 @@ namespace config {
 // HOTKEY.DAT; disk space. Leaves the configuration state filled and the
 // database open. File failures throw DosError.
 void LoadConfiguration();
+
+// What the store takes from the configuration and the current database's
+// settings (paths, notes layout, reindex flag, deleted counters).
+store::StoreSettings StoreSettingsFromConfig();
 
 // Creates a directory and any missing parent directories; errors ignored.
 void CreateDirectoryPath(std::string_view path);

@@ -11,8 +11,6 @@
 namespace config {
 namespace {
 
-constexpr uint8_t kMouseEsc = 132, kMouseUp = 128, kMouseDown = 129;
-
 struct ListColours {
   int frameFg, frameBg, itemFg, itemBg, barFg, barBg, capitalFg, capitalBg, arrowFg, arrowBg;
 };
@@ -160,10 +158,10 @@ void ActOnKey(ListView& v, uint8_t key) {
   if (key < 128 && std::isalpha(key)) return MoveToLetter(v, static_cast<char>(std::toupper(key)));
   switch (key) {
     case keys::kUp:
-    case kMouseUp:
+    case keys::kAltUp:
       return MoveUp(v, key);
     case keys::kDown:
-    case kMouseDown:
+    case keys::kAltDown:
       return MoveDown(v, key);
     case keys::kHome:
       v.current = v.first = 1;
@@ -203,7 +201,8 @@ ScrollListResult ScrollList(const std::vector<std::string>& items) {
     uint8_t key = tui::GetKey();
     if (options.ListKeyHandler) options.ListKeyHandler(key, v.current);
     if (options.ListExitKeys.contains(key)) return {key, v.current};
-    if ((key == keys::kEsc || key == kMouseEsc) && options.ListEscAllowed) return {key, v.current};
+    if ((key == keys::kEsc || key == keys::kAltEsc) && options.ListEscAllowed)
+      return {key, v.current};
     ActOnKey(v, key);
   }
 }

@@ -106,18 +106,6 @@ void WriteBody(const std::function<void()>& body) {
 
 // ---- The command line ----
 
-store::StoreSettings StoreSettingsOf(const config::ConfigState& c) {
-  store::StoreSettings s;
-  s.DataPath = c.Settings.DataPath;
-  s.PersonNotesPath = c.Settings.PersonNotesPath;
-  s.FamilyNotesPath = c.Settings.FamilyNotesPath;
-  s.NotesInOneDirectory = c.Config.NotesInOneDirectory != 0;
-  s.NeedsReindex = c.Settings.NeedsReindex != 0;
-  s.DeletedPersons = c.Settings.DeletedPersons;
-  s.DeletedFamilies = c.Settings.DeletedFamilies;
-  return s;
-}
-
 struct CommandFailure {
   int code;
   std::string message;
@@ -140,7 +128,7 @@ void LoadDatabaseForCommand() {
   for (const std::string* path :
        {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
     if (!config::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
-  store::OpenDatabase(StoreSettingsOf(c));
+  store::OpenDatabase(config::StoreSettingsFromConfig());
 }
 
 // The options as KSGED.DAT holds them (the defaults when it holds no

@@ -27,10 +27,31 @@ constexpr uint8_t kPgDn = 209;
 constexpr uint8_t kIns = 210;
 constexpr uint8_t kDel = 211;
 
-constexpr uint8_t F(int n) { return static_cast<uint8_t>(kF1 + n - 1); }
-constexpr uint8_t ShiftF(int n) { return static_cast<uint8_t>(kShiftF1 + n - 1); }
-constexpr uint8_t CtrlF(int n) { return static_cast<uint8_t>(kCtrlF1 + n - 1); }
-constexpr uint8_t AltF(int n) { return static_cast<uint8_t>(kAltF1 + n - 1); }
+// Second codes of the movement keys (keypad and mouse alternatives), which
+// the menus, lists and editors take as well as the keys themselves.
+constexpr uint8_t kAltUp = 128;
+constexpr uint8_t kAltDown = 129;
+constexpr uint8_t kAltLeft = 130;
+constexpr uint8_t kAltRight = 131;
+constexpr uint8_t kAltEsc = 132;
+constexpr uint8_t kAltEnter = 133;
+constexpr uint8_t kCtrlLeft = 243;
+constexpr uint8_t kCtrlRight = 244;
+constexpr uint8_t kCtrlEnd = 245;
+constexpr uint8_t kCtrlHome = 247;
+
+constexpr uint8_t F(int n) {
+  return static_cast<uint8_t>(kF1 + n - 1);
+}
+constexpr uint8_t ShiftF(int n) {
+  return static_cast<uint8_t>(kShiftF1 + n - 1);
+}
+constexpr uint8_t CtrlF(int n) {
+  return static_cast<uint8_t>(kCtrlF1 + n - 1);
+}
+constexpr uint8_t AltF(int n) {
+  return static_cast<uint8_t>(kAltF1 + n - 1);
+}
 
 // Alt+letter: the scan code of the letter's key + 128 (Alt-Q 144 ... Alt-M 178).
 // Returns 0 for a character that is not a letter.

@@ -23,17 +23,8 @@ constexpr int kListBottom = 23;
 constexpr int kPanelColumn = 60;
 constexpr int kEntrySpacing = 14;
 constexpr uint8_t kFileSearchMask = platform::kAttrReadOnly | platform::kAttrArchive;
-constexpr uint8_t kCtrlHome = 247;
-constexpr uint8_t kCtrlEnd = 245;
-constexpr uint8_t kAltB = 176;
-constexpr uint8_t kAltC = 174;
-// Second codes of the movement keys (mouse and keypad alternatives).
-constexpr uint8_t kAltUp = 128;
-constexpr uint8_t kAltDown = 129;
-constexpr uint8_t kAltLeft = 130;
-constexpr uint8_t kAltRight = 131;
-constexpr uint8_t kAltEsc = 132;
-constexpr uint8_t kAltEnter = 133;
+constexpr uint8_t kAltB = keys::AltLetter('B');
+constexpr uint8_t kAltC = keys::AltLetter('C');
 constexpr char kLeftTriangle = 17;
 
 constexpr std::string_view kFooterText =
@@ -430,7 +421,7 @@ struct Browser {
     PopupGuard box(13, 12, 67, 14, colours.footerFg, colours.footerBg, 2);
     WriteCentered(13, 68, 12, colours.labelFg, colours.footerBg, title);
     AskText(text, 14, 13, 0, "", 53);
-    if (LastKey() == keys::kEsc || LastKey() == kAltEsc) return std::nullopt;
+    if (LastKey() == keys::kEsc || LastKey() == keys::kAltEsc) return std::nullopt;
     return text;
   }
 
@@ -523,10 +514,10 @@ struct Browser {
     int n = Count();
     switch (key) {
       case keys::kEnter:
-      case kAltEnter:
+      case keys::kAltEnter:
         return Enter();
       case keys::kEsc:
-      case kAltEsc:
+      case keys::kAltEsc:
         chosen.clear();
         code = kPickEscaped;
         done = true;
@@ -534,23 +525,23 @@ struct Browser {
       case ' ':
         return ToggleLayout();
       case keys::kUp:
-      case kAltUp:
+      case keys::kAltUp:
         if (current > perRow) {
           MoveTo(current - perRow);
           if (current < first) ScrollUp();
         }
         return;
       case keys::kDown:
-      case kAltDown:
+      case keys::kAltDown:
         if (current + perRow <= n) {
           MoveTo(current + perRow);
           if (current > last) ScrollDown();
         }
         return;
-      case kAltLeft:
+      case keys::kAltLeft:
         if (!InFirstColumn(current)) MoveTo(current - 1);
         return;
-      case kAltRight:
+      case keys::kAltRight:
         if (!InLastColumn(current) && current < last) MoveTo(current + 1);
         return;
       case keys::kLeft:
@@ -573,9 +564,9 @@ struct Browser {
         return PageUp();
       case keys::kPgDn:
         return PageDown();
-      case kCtrlHome:
+      case keys::kCtrlHome:
         return CtrlHome();
-      case kCtrlEnd:
+      case keys::kCtrlEnd:
         return CtrlEnd();
       case kAltC:
         return ChangeDirectory();

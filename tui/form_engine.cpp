@@ -18,9 +18,7 @@ namespace tui {
 namespace {
 
 constexpr int kMaxPictureLength = 255;
-constexpr uint8_t kCtrlLeft = 243;
-constexpr uint8_t kCtrlRight = 244;
-constexpr uint8_t kAltD = 160;
+constexpr uint8_t kAltD = keys::AltLetter('D');
 
 // --- misuse ---------------------------------------------------------------
 
@@ -381,14 +379,14 @@ void HandleEditingKey(FormRunState& run, uint8_t key) {
       break;
     case keys::kTab:
     case keys::kEnter:
-    case kCtrlRight:
+    case keys::kCtrlRight:
       MoveWithExitHook(run, true);
       break;
     case keys::kEsc:
       if (form.escAllowed) run.ended = true;
       break;
     case keys::kShiftTab:
-    case kCtrlLeft:
+    case keys::kCtrlLeft:
       MoveWithExitHook(run, false);
       break;
     case kAltD:

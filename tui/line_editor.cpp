@@ -12,12 +12,7 @@ namespace {
 
 constexpr int kMaxFieldWidth = 80;
 constexpr uint8_t kMaskChar = 15;
-constexpr uint8_t kAltD = 160;
-// Second codes of the editing keys (ESC, ENTER, Left, Right).
-constexpr uint8_t kEscAlternative = 132;
-constexpr uint8_t kEnterAlternative = 133;
-constexpr uint8_t kLeftAlternative = 130;
-constexpr uint8_t kRightAlternative = 131;
+constexpr uint8_t kAltD = keys::AltLetter('D');
 
 struct ColourPair {
   int fg, bg;
@@ -130,17 +125,17 @@ EditStep ApplyKey(Field& field, uint8_t key, bool firstKey) {
       if (field.position > 1) field.text.erase(static_cast<size_t>(--field.position - 1), 1);
       return EditStep::Continue;
     case keys::kEsc:
-    case kEscAlternative:
+    case keys::kAltEsc:
       return options.escAllowed ? EditStep::Abandon : EditStep::Continue;
     case keys::kEnter:
-    case kEnterAlternative:
+    case keys::kAltEnter:
       return EditStep::Store;
     case keys::kLeft:
-    case kLeftAlternative:
+    case keys::kAltLeft:
       if (field.position > 1) --field.position;
       return EditStep::Continue;
     case keys::kRight:
-    case kRightAlternative:
+    case keys::kAltRight:
       if (field.position < field.width && field.position <= length) ++field.position;
       return EditStep::Continue;
     case keys::kHome:

@@ -17,13 +17,6 @@ namespace {
 constexpr uint8_t kUpperHalfBlock = 223;
 constexpr uint8_t kLineCharacter = 196;
 constexpr char kMarkerTriangle = 16;
-// Second codes of the movement keys (mouse and keypad alternatives).
-constexpr uint8_t kAltUp = 128;
-constexpr uint8_t kAltDown = 129;
-constexpr uint8_t kAltLeft = 130;
-constexpr uint8_t kAltRight = 131;
-constexpr uint8_t kAltEsc = 132;
-constexpr uint8_t kAltEnter = 133;
 
 // The working copy of a menu with its computed geometry.
 struct MenuLayout {
@@ -265,7 +258,7 @@ void HandleMenuKey(MenuRun& run, uint8_t key) {
       run.ended = true;
       return;
     case keys::kEsc:
-    case kAltEsc:
+    case keys::kAltEsc:
       if (layout.menu.MenuEscAllowed) {
         run.ended = true;
         run.result = kMenuEscaped;
@@ -274,26 +267,26 @@ void HandleMenuKey(MenuRun& run, uint8_t key) {
       }
       return;
     case keys::kEnter:
-    case kAltEnter:
+    case keys::kAltEnter:
       run.ended = true;
       run.result = kMenuChosen;
       return;
     case ' ':
-    case kAltRight:
+    case keys::kAltRight:
     case keys::kRight:
       if (!severalColumns) return run.Next();
       if (run.current + layout.rows <= layout.count) run.MoveBar(run.current + layout.rows);
       return;
     case keys::kLeft:
-    case kAltLeft:
+    case keys::kAltLeft:
       if (!severalColumns) return run.Previous();
       if (run.current - layout.rows >= 1) run.MoveBar(run.current - layout.rows);
       return;
     case keys::kDown:
-    case kAltDown:
+    case keys::kAltDown:
       return run.Next();
     case keys::kUp:
-    case kAltUp:
+    case keys::kAltUp:
       return run.Previous();
     case keys::kHome:
       return run.MoveBar(1);
