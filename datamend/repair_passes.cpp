@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "config/config_state.h"
 #include "datamend/repair_log.h"
@@ -78,10 +80,30 @@ void ReportUnableToOpen() {
   LogLine("Kinstead v1.1x program files reside in!");
 }
 
-FamilyRecord ReadFamily(uint16_t n) {
-  FamilyRecord family;
-  store::ReadRecord(StoreFile::Family, n, family);
-  return family;
+// Records the passes read into again and again, so that their texts keep
+// their buffers from one record to the next.
+struct PassRecords {
+  PersonRecord person;  // the person being checked or rewritten
+  FamilyRecord family;  // the family being checked
+  FamilyRecord linked;  // a family a person's link names
+};
+PassRecords& Records() {
+  static PassRecords records;
+  return records;
+}
+
+// The log line `text` followed by the record number, formatted in place.
+void LogNumberedLine(std::string_view text, uint16_t n) {
+  std::array<char, 64> line{};
+  const size_t length = std::min(text.size(), line.size() - 8);
+  std::copy_n(text.begin(), length, line.begin());
+  const auto end = std::to_chars(line.data() + length, line.data() + line.size(), n).ptr;
+  LogLine(std::string_view(line.data(), static_cast<size_t>(end - line.data())));
+}
+
+const FamilyRecord& ReadLinkedFamily(uint16_t n) {
+  store::ReadRecord(StoreFile::Family, n, Records().linked);
+  return Records().linked;
 }
 
 bool ListsChild(const FamilyRecord& family, uint16_t person) {
@@ -95,7 +117,7 @@ void CheckParents(uint16_t i, PersonRecord& p) {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
     return;
   }
-  const FamilyRecord family = ReadFamily(p.ParentFamily);
+  const FamilyRecord& family = ReadLinkedFamily(p.ParentFamily);
   // The parents themselves are cleared by the re-check pass.
   if (!ListsChild(family, i) || family.Deleted != 0) p.ParentFamily = 0;
 }
@@ -105,7 +127,7 @@ void CheckSpouses(PersonRecord& p) {
     entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
     entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
     if (entry.SpouseRecord == 0 || entry.SpouseFamily == 0) continue;
-    const FamilyRecord family = ReadFamily(entry.SpouseFamily);
+    const FamilyRecord& family = ReadLinkedFamily(entry.SpouseFamily);
     if (entry.SpouseRecord != family.HusbandRecord && entry.SpouseRecord != family.WifeRecord)
       entry.SpouseFamily = 0;
   }
@@ -119,8 +141,9 @@ void CheckSpouses(PersonRecord& p) {
 }
 
 void CheckPerson(uint16_t i) {
-  LogLine("Checking PERSON.DAT record #" + std::to_string(i));
-  PersonRecord p = store::ReadPerson(i);
+  LogNumberedLine("Checking PERSON.DAT record #", i);
+  PersonRecord& p = Records().person;
+  store::ReadPerson(i, p);
   p.RecordNumber = i;
   CheckParents(i, p);
   CheckSpouses(p);
@@ -129,19 +152,24 @@ void CheckPerson(uint16_t i) {
   store::WritePerson(p);
 }
 
+bool NamesOtherPartner(const store::SpouseEntry& entry, uint16_t family, uint16_t partner) {
+  return entry.SpouseFamily == family && entry.SpouseRecord != 0 && entry.SpouseRecord != partner;
+}
+
 // The spouse entries of `spouse` that name family i with a partner other
 // than `partner` lose that partner; the record is written when one changed.
-void CheckSpouseEntries(PersonRecord& spouse, uint16_t number, uint16_t family, uint16_t partner) {
-  bool changed = false;
-  for (store::SpouseEntry& entry : spouse.Spouses) {
-    if (entry.SpouseFamily == family && entry.SpouseRecord != 0 && entry.SpouseRecord != partner) {
-      entry.SpouseRecord = 0;
-      changed = true;
-    }
-  }
-  if (!changed) return;
-  spouse.RecordNumber = number;  // written where it was read
-  store::WritePerson(spouse);
+void CheckSpouseEntries(const PersonRecord& spouse, uint16_t number, uint16_t family,
+                        uint16_t partner) {
+  const auto names = [&](const store::SpouseEntry& e) {
+    return NamesOtherPartner(e, family, partner);
+  };
+  if (std::none_of(spouse.Spouses.begin(), spouse.Spouses.end(), names)) return;
+  PersonRecord& changed = Records().person;
+  changed = spouse;
+  for (store::SpouseEntry& entry : changed.Spouses)
+    if (names(entry)) entry.SpouseRecord = 0;
+  changed.RecordNumber = number;  // written where it was read
+  store::WritePerson(changed);
 }
 
 void CheckChildren(uint16_t i, FamilyRecord& f) {
@@ -149,7 +177,7 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
   for (uint16_t& child : f.Children) {
     child = PersonOrZero(child);
     if (child != 0) {
-      const PersonRecord person = store::ReadPerson(child);
+      const PersonRecord& person = store::ReadCachedPerson(child);
       if (person.ParentFamily != i || person.Deleted != 0) child = 0;
     }
     if (child != 0) ++f.ChildCount;
@@ -157,21 +185,24 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
 }
 
 void CheckFamily(uint16_t i) {
-  LogLine("Checking FAMILY.DAT record #" + std::to_string(i));
-  FamilyRecord f = ReadFamily(i);
+  LogNumberedLine("Checking FAMILY.DAT record #", i);
+  FamilyRecord& f = Records().family;
+  store::ReadRecord(StoreFile::Family, i, f);
   f.RecordNumber = i;
   f.HusbandRecord = PersonOrZero(f.HusbandRecord);
   f.WifeRecord = PersonOrZero(f.WifeRecord);
   if (f.HusbandRecord != 0) {
     // With no wife this reads the blank record 0.
-    PersonRecord wife = store::ReadPerson(f.WifeRecord);
+    const PersonRecord& wife = store::ReadCachedPerson(f.WifeRecord);
+    const bool deleted = wife.Deleted != 0;
     CheckSpouseEntries(wife, f.WifeRecord, i, f.HusbandRecord);
-    if (wife.Deleted != 0) f.WifeRecord = 0;
+    if (deleted) f.WifeRecord = 0;
   }
   if (f.WifeRecord != 0) {
-    PersonRecord husband = store::ReadPerson(f.HusbandRecord);
+    const PersonRecord& husband = store::ReadCachedPerson(f.HusbandRecord);
+    const bool deleted = husband.Deleted != 0;
     CheckSpouseEntries(husband, f.HusbandRecord, i, f.WifeRecord);
-    if (husband.Deleted != 0) f.HusbandRecord = 0;
+    if (deleted) f.HusbandRecord = 0;
   }
   CheckChildren(i, f);
   if (f.Deleted != 0) ++Counts().deletedFamilies;
@@ -179,20 +210,23 @@ void CheckFamily(uint16_t i) {
 }
 
 void RecheckPerson(uint16_t i) {
-  LogLine("Re-checking PERSON.DAT record #" + std::to_string(i));
-  PersonRecord p = store::ReadPerson(i);
-  if (ValidFamily(p.ParentFamily)) return;
-  if (p.ParentFamily == 0 && p.FatherRecord == 0 && p.MotherRecord == 0) return;  // as it stands
+  LogNumberedLine("Re-checking PERSON.DAT record #", i);
+  const PersonRecord& read = store::ReadCachedPerson(i);
+  if (ValidFamily(read.ParentFamily)) return;
+  if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)
+    return;  // as it stands
+  PersonRecord& p = Records().person;
+  p = read;
   p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
   p.RecordNumber = i;
   store::WritePerson(p);
 }
 
 bool PersonDeleted(int32_t n) {
-  return store::ReadPerson(static_cast<uint16_t>(n)).Deleted != 0;
+  return store::ReadCachedPerson(static_cast<uint16_t>(n)).Deleted != 0;
 }
 bool FamilyDeleted(int32_t n) {
-  return ReadFamily(static_cast<uint16_t>(n)).Deleted != 0;
+  return ReadLinkedFamily(static_cast<uint16_t>(n)).Deleted != 0;
 }
 
 // Steps back over deleted records at the end, one deleted record less each,
@@ -222,6 +256,7 @@ void ResetRepair(SupplementaryScan scan) {
   Repair() = RepairState{};
   Repair().scan = scan;
   Facts() = OpenFacts{};
+  Records() = PassRecords{};
 }
 
 bool OpenAndCleanRecordZero() {

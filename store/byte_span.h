@@ -4,8 +4,10 @@
 // never leaves the record's buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,21 +19,48 @@ class SpanReader {
  public:
   explicit SpanReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  uint8_t Byte(size_t offset) const;
-  uint16_t Word(size_t offset) const;  // little-endian
+  uint8_t Byte(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0; }
+  uint16_t Word(size_t offset) const {  // little-endian
+    return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
+  }
   // A zero-filled text of `width` bytes without a length byte: the bytes up
   // to the first zero, or all `width` bytes when none is zero.
   std::string FixedText(size_t offset, size_t width) const;
   // The same text into `text`, whose buffer is kept where it is large enough.
-  void FixedTextInto(size_t offset, size_t width, std::string& text) const;
+  void FixedTextInto(size_t offset, size_t width, std::string& text) const {
+    // Bytes beyond the span read as zero, so the text ends there at the latest.
+    const size_t present = PresentCount(offset, width);
+    if (present == 0) return text.clear();
+    const uint8_t* at = bytes_.data() + offset;
+    const void* zero = std::memchr(at, 0, present);
+    text.assign(reinterpret_cast<const char*>(at),
+                zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : present);
+  }
   // A length byte and a slot of `maxLength` characters. A length byte above
   // the slot's size is taken as the slot's size, so a damaged length never
   // reads the bytes of the next field.
   std::string PrefixedText(size_t offset, size_t maxLength) const;
+  // The same text into `text`, whose buffer is kept where it is large enough.
+  void PrefixedTextInto(size_t offset, size_t maxLength, std::string& text) const {
+    const size_t length = std::min<size_t>(Byte(offset), maxLength);
+    // Characters beyond the span read as zero.
+    const size_t present = PresentCount(offset + 1, length);
+    if (present == 0) {
+      text.clear();
+    } else {
+      text.assign(reinterpret_cast<const char*>(bytes_.data() + offset + 1), present);
+    }
+    text.resize(length, '\0');
+  }
   // Copies `out.size()` bytes from offset (zero beyond the end).
   void Copy(size_t offset, std::span<uint8_t> out) const;
 
  private:
+  // How many of the `count` bytes from offset lie inside the span.
+  size_t PresentCount(size_t offset, size_t count) const {
+    return offset < bytes_.size() ? std::min(count, bytes_.size() - offset) : 0;
+  }
+
   std::span<const uint8_t> bytes_;
 };
 
@@ -40,8 +69,13 @@ class SpanWriter {
  public:
   explicit SpanWriter(std::span<uint8_t> bytes) : bytes_(bytes) {}
 
-  void Byte(size_t offset, uint8_t value);
-  void Word(size_t offset, uint16_t value);  // little-endian
+  void Byte(size_t offset, uint8_t value) {
+    if (offset < bytes_.size()) bytes_[offset] = value;
+  }
+  void Word(size_t offset, uint16_t value) {  // little-endian
+    Byte(offset, static_cast<uint8_t>(value & 0xFF));
+    Byte(offset + 1, static_cast<uint8_t>(value >> 8));
+  }
   // Copies at most `width` characters of the text to offset and touches
   // nothing else (callers clear the field first so the rest stays zero).
   void FixedText(size_t offset, size_t width, std::string_view text);
@@ -51,6 +85,9 @@ class SpanWriter {
   void Fill(size_t offset, size_t count, uint8_t value);
 
  private:
+  // Copies at most `count` characters to offset, dropping what falls beyond.
+  void Put(size_t offset, std::string_view text, size_t count);
+
   std::span<uint8_t> bytes_;
 };
 

@@ -31,7 +31,13 @@ FamilyBytes Pack(const FamilyRecord& family) {
 }
 
 void Unpack(std::span<const uint8_t> bytes, FamilyRecord& family) {
-  UnpackWithDiskBytes(bytes, family, kFields);
+  // FamilyFields sets every member but diskBytes, so the record is not
+  // cleared first and its texts keep their buffers.
+  FamilyBytes copy{};  // `bytes` may be the record's own diskBytes
+  SpanReader(bytes).Copy(0, copy);
+  family.diskBytes = copy;
+  FieldReader r{SpanReader(family.diskBytes)};
+  FamilyFields(family, r);
 }
 
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes) {

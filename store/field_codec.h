@@ -18,7 +18,7 @@ struct FieldReader {
   void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
   // Length byte + slot of maxLength characters.
   void Text(size_t offset, size_t maxLength, std::string& s) const {
-    s = in.PrefixedText(offset, maxLength);
+    in.PrefixedTextInto(offset, maxLength, s);
   }
   // Zero-filled field of width bytes.
   void Fixed(size_t offset, size_t width, std::string& s) const {

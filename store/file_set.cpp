@@ -267,22 +267,22 @@ void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
 
 // ---- Persons through the cache ----
 
-void ReadPerson(uint16_t n, PersonRecord& person) {
+const PersonRecord& ReadCachedPerson(uint16_t n) {
   FileSetState& s = Store();
-  for (const CacheSlot& slot : s.cache) {
-    if (slot.key == n) {
-      person = slot.person;
-      return;
-    }
-  }
+  for (const CacheSlot& slot : s.cache)
+    if (slot.key == n) return slot.person;
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
-  // Unpacked straight into its slot: the caller's copy is the only one made.
+  // Unpacked straight into its slot, whose texts keep their buffers.
   s.cacheCursor = s.cacheCursor % kCacheSlots + 1;
   CacheSlot& slot = s.cache[static_cast<size_t>(s.cacheCursor - 1)];
   Unpack(bytes, slot.person);
   slot.key = n;
-  person = slot.person;
+  return slot.person;
+}
+
+void ReadPerson(uint16_t n, PersonRecord& person) {
+  person = ReadCachedPerson(n);
 }
 
 PersonRecord ReadPerson(uint16_t n) {

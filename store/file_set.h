@@ -269,6 +269,9 @@ void WriteRecord(StoreFile file, uint16_t n, const Record& record) {
 // slot after the cursor (the cursor then points at it). A hit moves nothing.
 void ReadPerson(uint16_t n, PersonRecord& person);
 PersonRecord ReadPerson(uint16_t n);
+// The same read without a copy: the cache slot itself, valid until the next
+// ReadPerson, WritePerson or ClearPersonCache.
+const PersonRecord& ReadCachedPerson(uint16_t n);
 // Writes the person at its own RecordNumber; the slot holding that record, if
 // any, is updated (a record that is not cached is not added).
 void WritePerson(const PersonRecord& person);
