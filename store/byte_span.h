@@ -32,6 +32,11 @@ class SpanReader {
     const size_t present = PresentCount(offset, width);
     if (present == 0) return text.clear();
     const uint8_t* at = bytes_.data() + offset;
+    // The many one-character fields (codes, sex) need no search.
+    if (width == 1) {
+      text.assign(at[0] == 0 ? 0 : 1, static_cast<char>(at[0]));
+      return;
+    }
     const void* zero = std::memchr(at, 0, present);
     text.assign(reinterpret_cast<const char*>(at),
                 zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : present);
