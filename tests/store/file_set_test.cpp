@@ -223,6 +223,21 @@ TEST_F(FileSetTest, ReplacementFollowsTheCursorAndAHitMovesNothing) {
   EXPECT_EQ(Store().cache[2].key, 4);
 }
 
+TEST_F(FileSetTest, ACachedReadIsTheSlotItselfAndFollowsItsWrites) {
+  WritePersons(5);
+  OpenPersonFile();
+  const PersonRecord& cached = ReadCachedPerson(3);
+  EXPECT_EQ(&cached, &Store().cache[1].person);
+  EXPECT_EQ(cached.Surname, "P3");
+  EXPECT_EQ(&ReadCachedPerson(3), &cached);  // a hit reads no file and moves nothing
+  EXPECT_EQ(Store().cacheCursor, 2);
+  PersonRecord edited = cached;
+  edited.Surname = "Edited";
+  WritePerson(edited);
+  EXPECT_EQ(cached.Surname, "Edited");
+  EXPECT_EQ(ReadPerson(3), cached);
+}
+
 TEST_F(FileSetTest, WritingAnUncachedPersonLeavesEverySlotUnchanged) {
   WritePersons(5);
   OpenPersonFile();
