@@ -201,6 +201,7 @@ void ClearDuplicateOwners(SupplementaryKind kind, uint16_t person) {
   const SupplementaryFileScan& scan = ScanOf(kind);
   auto it = std::lower_bound(scan.duplicates.begin(), scan.duplicates.end(),
                              std::pair<uint16_t, uint16_t>(person, 0));
+  if (it == scan.duplicates.end() || it->first != person) return;  // the common case
   std::vector<uint8_t> record(store::RecordSizeOf(kind));
   const store::StoreFile file = store::FileOf(kind);
   for (; it != scan.duplicates.end() && it->first == person; ++it) {
