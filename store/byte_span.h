@@ -30,11 +30,11 @@ class SpanReader {
   void FixedTextInto(size_t offset, size_t width, std::string& text) const {
     // Bytes beyond the span read as zero, so the text ends there at the latest.
     const size_t present = PresentCount(offset, width);
-    if (present == 0) return text.clear();
+    // Empty fields and the many one-character ones (codes, sex) need no search.
+    if (present == 0 || bytes_[offset] == 0) return text.clear();
     const uint8_t* at = bytes_.data() + offset;
-    // The many one-character fields (codes, sex) need no search.
-    if (width == 1) {
-      text.assign(at[0] == 0 ? 0 : 1, static_cast<char>(at[0]));
+    if (present == 1) {
+      text.assign(1, static_cast<char>(at[0]));
       return;
     }
     const void* zero = std::memchr(at, 0, present);
