@@ -89,6 +89,27 @@ bool Started(Kind kind) {
   return W().started[IndexOf(kind)] != 0;
 }
 
+uint32_t FileBit(store::StoreFile file) {
+  return 1U << static_cast<unsigned>(file);
+}
+
+// Opens a supplementary file for its use by the current person. The file
+// stays open to the end of the pass: an open would only count the records
+// again, which the writes since have kept in step, except after an open made
+// while the database held no person.
+void UseSupplementaryFile(store::StoreFile file) {
+  ImportState& run = Import();
+  const uint32_t bit = FileBit(file);
+  run.passFilesUsed |= bit;
+  const bool counted = (run.passFilesUncounted & bit) == 0 && store::PersonCount() > 0;
+  if (store::IsStoreFileOpen(file) && counted) return;
+  store::OpenStoreFile(file);
+  if (store::PersonCount() == 0)
+    run.passFilesUncounted |= bit;
+  else
+    run.passFilesUncounted &= ~bit;
+}
+
 // Starting a supplementary record of this person. EVENT1, EVENT2 and
 // NAMECH continue in the record their first block wrote; the other kinds
 // start once per person. A file already holding 65535 records gets none.
@@ -98,8 +119,7 @@ void Start(Kind kind, Record& work) {
   const bool continuing = IsContinuingKind(kind);
   if (!continuing && started != 0) return;
   const store::StoreFile file = store::FileOf(kind);
-  if ((kind == Kind::Source || kind == Kind::Notes) && !store::IsStoreFileOpen(file))
-    store::OpenStoreFile(file);
+  if (kind == Kind::Source || kind == Kind::Notes) UseSupplementaryFile(file);
   const int bit = store::FlagBitOf(kind);
   if (continuing && started != 0 && store::TestFlag(P().PersonFlags, bit)) {
     store::ReadRecord(file, started, work);
@@ -275,7 +295,7 @@ void EmigrationBlock() {
 void EventBlock(Kind kind) {
   store::EventRecord& e = W().event;
   const store::StoreFile file = store::FileOf(kind);
-  store::OpenStoreFile(file);
+  UseSupplementaryFile(file);
   Start(kind, e);
   if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
   Block([&e] {
@@ -289,7 +309,6 @@ void EventBlock(Kind kind) {
   });
   ReplaceImportChars(e);
   WriteStarted(kind, e);
-  store::CloseStoreFile(file);
   W().retry = 0;
 }
 
@@ -339,7 +358,7 @@ void TakeNewName(store::NameChangeRecord& n) {
 
 void NameChangeBlock() {
   store::NameChangeRecord& n = W().nameChange;
-  store::OpenStoreFile(store::StoreFile::NameChange);
+  UseSupplementaryFile(store::StoreFile::NameChange);
   Start(Kind::NameChange, n);
   ReadLine();
   if (Starts("2 DATE")) {
@@ -364,7 +383,6 @@ void NameChangeBlock() {
     ReadLine();
   }
   WriteStarted(Kind::NameChange, n);
-  store::CloseStoreFile(store::StoreFile::NameChange);
   W().retry = 0;
 }
 
@@ -644,8 +662,7 @@ void DispatchPass() {
   if (Starts("1 NOTE")) ImportPersonNote();
 }
 
-// Writes what the person started, in the product's order, and closes the
-// files opened for this person only.
+// Writes what the person started, in the product's order.
 void WriteSupplementaryRecords() {
   PersonImportState& w = W();
   WriteStarted(Kind::Census, w.census);
@@ -659,10 +676,8 @@ void WriteSupplementaryRecords() {
     else
       store::SetFlag(w.person.PersonFlags, store::kFlagSource, false);
   }
-  store::CloseStoreFile(store::StoreFile::Source);
   WriteStarted(Kind::Misc, w.misc);
   WriteStarted(Kind::Notes, w.notes);
-  store::CloseStoreFile(store::StoreFile::Notes);
 }
 
 void CopyDefaultPlaceCodes(store::PersonRecord& p) {
@@ -708,6 +723,16 @@ bool AllocatePersonNumber() {
   }
   p.RecordNumber = static_cast<uint16_t>(store::PersonCount() + 1);
   return true;
+}
+
+void CloseSupplementaryFiles() {
+  ImportState& run = Import();
+  for (store::StoreFile file :
+       {store::StoreFile::Event1, store::StoreFile::Event2, store::StoreFile::NameChange,
+        store::StoreFile::Source, store::StoreFile::Notes})
+    if ((run.passFilesUsed & FileBit(file)) != 0) store::CloseStoreFile(file);
+  run.passFilesUsed = 0;
+  run.passFilesUncounted = 0;
 }
 
 void DispatchPersonLine() {

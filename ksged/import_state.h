@@ -124,6 +124,13 @@ struct ImportState {
   uint32_t deletedPersonCursor = 0;
   uint32_t deletedFamilyCursor = 0;
 
+  // Supplementary files pass 2 opens on demand and keeps open to its end
+  // (bits by store::StoreFile): used by the pass, and opened while the
+  // database held no person (such an open counts no record, so the next use
+  // opens the file again to count what it holds).
+  uint32_t passFilesUsed = 0;
+  uint32_t passFilesUncounted = 0;
+
   // The note file of the current person or family.
   platform::TextWriter noteFile;
   bool noteFileOpen = false;
