@@ -12,8 +12,6 @@
 namespace ksged {
 namespace {
 
-constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr size_t kFamilyDeletedOffset = 208;
 constexpr int kRetryLimit = 9;
 constexpr size_t kCompactDateLength = 9;
 
@@ -167,28 +165,11 @@ uint16_t ReferencedPerson(int column) {
 
 bool AllocateFamilyNumber() {
   ImportState& run = Import();
-  store::StoreSettings& settings = store::Store().settings;
-  store::FamilyRecord& f = F().family;
-  if (settings.DeletedFamilies > 0) {
-    --settings.DeletedFamilies;
-    store::FamilyBytes bytes{};
-    for (int32_t n = static_cast<int32_t>(run.deletedFamilyCursor) + 1; n <= store::FamilyCount();
-         ++n) {
-      store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), bytes);
-      if (bytes[kFamilyDeletedOffset] == 0) continue;
-      run.deletedFamilyCursor = static_cast<uint32_t>(n);
-      f.RecordNumber = static_cast<uint16_t>(n);
-      return true;
-    }
-    run.deletedFamilyCursor = static_cast<uint32_t>(store::FamilyCount());
-    settings.DeletedFamilies = 0;
-  }
-  if (store::FamilyCount() >= kMaxRecordNumber) {
-    ShowDatabaseFull();
-    run.DatabaseFull = true;
-    return false;
-  }
-  f.RecordNumber = static_cast<uint16_t>(store::FamilyCount() + 1);
+  const uint16_t n =
+      AllocateRecordNumber(store::StoreFile::Family, store::kFamilyRecordSize,
+                           store::Store().settings.DeletedFamilies, run.deletedFamilyCursor);
+  if (n == 0) return false;
+  F().family.RecordNumber = n;
   return true;
 }
 

@@ -19,7 +19,6 @@ using store::SupplementaryKind;
 using Kind = store::SupplementaryKind;
 
 constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr size_t kPersonDeletedOffset = 695;
 constexpr int kRetryLimit = 9;
 constexpr size_t kNewSuffixLength = 5;
 
@@ -700,28 +699,11 @@ void ResetPersonImport() {
 
 bool AllocatePersonNumber() {
   ImportState& run = Import();
-  store::StoreSettings& settings = store::Store().settings;
-  store::PersonRecord& p = P();
-  if (settings.DeletedPersons > 0) {
-    --settings.DeletedPersons;
-    store::PersonBytes bytes{};
-    for (int32_t n = static_cast<int32_t>(run.deletedPersonCursor) + 1; n <= store::PersonCount();
-         ++n) {
-      store::ReadRecord(store::StoreFile::Person, static_cast<uint16_t>(n), bytes);
-      if (bytes[kPersonDeletedOffset] == 0) continue;
-      run.deletedPersonCursor = static_cast<uint32_t>(n);
-      p.RecordNumber = static_cast<uint16_t>(n);
-      return true;
-    }
-    run.deletedPersonCursor = static_cast<uint32_t>(store::PersonCount());
-    settings.DeletedPersons = 0;
-  }
-  if (store::PersonCount() >= kMaxRecordNumber) {
-    ShowDatabaseFull();
-    run.DatabaseFull = true;
-    return false;
-  }
-  p.RecordNumber = static_cast<uint16_t>(store::PersonCount() + 1);
+  const uint16_t n =
+      AllocateRecordNumber(store::StoreFile::Person, store::kPersonRecordSize,
+                           store::Store().settings.DeletedPersons, run.deletedPersonCursor);
+  if (n == 0) return false;
+  P().RecordNumber = n;
   return true;
 }
 

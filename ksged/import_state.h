@@ -34,6 +34,7 @@
 
 #include "ksged/gedcom_line_reader.h"
 #include "platform/dos_file.h"
+#include "store/file_set.h"
 
 namespace ksged {
 
@@ -159,6 +160,17 @@ void DrawImportCounters();
 // ---- Messages ----
 // "This database is full." popup (or a line on standard error without a screen).
 void ShowDatabaseFull();
+
+// ---- Record numbers ----
+// A number for a new record of PERSON.DAT or FAMILY.DAT (`recordSize` bytes a
+// record, the last byte set on a deleted one). While the settings count
+// deleted records (`deletedRecords`), the next deleted record after
+// `deletedCursor` is taken again; when the search finds none the count is
+// cleared. Else the record after the last one, or 0 when the file holds
+// 65535 records: then the "database is full" message is shown and
+// DatabaseFull set.
+uint16_t AllocateRecordNumber(store::StoreFile file, size_t recordSize, uint16_t& deletedRecords,
+                              uint32_t& deletedCursor);
 
 // ---- Temporary files ----
 // Creates KS.TMP (falling back to the current directory) and KS2.TMP.
