@@ -578,87 +578,145 @@ void ImportPersonNote() {
 
 // ---- The person tag table ----
 
+// What the entries of the table look at more than once, found once for each
+// form the line takes during a pass.
+struct LineFacts {
+  char at3 = 0;       // the character at column 3 (0: none)
+  bool comm = false;  // "COMM " occurs in the line
+};
+
+LineFacts FactsOf(std::string_view line) {
+  return {line.size() > 2 ? line[2] : '\0', Contains(line, "COMM ")};
+}
+
+// An entry applies when `test` holds; entries whose test needs a given
+// character at column 3 name it in `at3` (0: any line may match), so a line
+// is tried only against the entries that can match it, in table order.
+struct PersonEntry {
+  char at3;
+  bool (*test)(const LineFacts&);
+  void (*run)();
+};
+
+void TakeMisc(std::string& field) {
+  Start(Kind::Misc, W().misc);
+  field = Value();
+  Consume();
+}
+
+void TakeEventTag(const std::string& tag, Kind kind) {
+  if (!tag.empty() && Tag(tag)) EventBlock(kind);
+}
+
+const config::DatabaseSettings& Settings() {
+  return config::Configuration().Settings;
+}
+
+constexpr PersonEntry kPersonTable[] = {
+    {'B', [](const LineFacts&) { return Starts("1 BIRT"); },
+     [] { LifeEventBlock(LifeEvent::Birth); }},
+    {'D', [](const LineFacts&) { return Starts("1 DEAT"); },
+     [] { LifeEventBlock(LifeEvent::Death); }},
+    {'B', [](const LineFacts&) { return Starts("1 BURI"); },
+     [] { LifeEventBlock(LifeEvent::Burial); }},
+    {'N', [](const LineFacts&) { return Starts("1 NAME"); },
+     [] {
+       ParseNameLine(Line(), Import().searchSuffixes, P());
+       Consume();
+     }},
+    {'T', [](const LineFacts&) { return Tag("TITL"); },
+     [] {
+       ParseTitleLine(Line(), Import().searchSuffixes, P());
+       Consume();
+     }},
+    {'S', [](const LineFacts&) { return Tag("SEX"); },
+     [] {
+       if (Line().size() > 6) P().Sex = Line().substr(6, 1);
+       Consume();
+     }},
+    {'A', [](const LineFacts&) { return Tag("ADOP"); },
+     [] {
+       store::SetFlag(P().PersonFlags, store::kFlagAdopted, true);
+       Consume();
+     }},
+    {'R', [](const LineFacts&) { return Tag("REFN"); },
+     [] {
+       P().IdNumber = tui::Trim(Value(), 'B');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Tag("AFN") || (Starts("1 RFN") && Import().CompactDialect); },
+     [] {
+       P().IdNumber = tui::Trim(Without(Line(), 6), 'B');
+       Consume();
+     }},
+    {'D', [](const LineFacts&) { return Tag("DATA KINSTEAD NAME ORDER:"); },
+     [] {
+       P().NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
+       std::erase(P().NameOrder, ' ');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Has("NAME LEGALLY CHANGED"); }, NameChangeBlock},
+    {'A', [](const LineFacts&) { return Tag("ADDR"); }, AddressBlock},
+    {'P', [](const LineFacts&) { return Tag("PHON"); },
+     [] {
+       Start(Kind::Address, W().address);
+       W().address.Phone = Value();
+       Consume();
+     }},
+    {'N', [](const LineFacts&) { return Tag("NATU"); }, NaturalisationBlock},
+    {'I', [](const LineFacts&) { return Tag("IMMI"); }, ImmigrationBlock},
+    {'E', [](const LineFacts&) { return Tag("EMIG"); }, EmigrationBlock},
+    {0, [](const LineFacts&) { return true; },
+     [] { TakeEventTag(Settings().Event1Tag, Kind::Event1); }},
+    {0, [](const LineFacts&) { return true; },
+     [] { TakeEventTag(Settings().Event2Tag, Kind::Event2); }},
+    {'C', [](const LineFacts&) { return Tag("CENS"); }, CensusBlock},
+    {'E',
+     [](const LineFacts&) {
+       return Starts("1 EVEN") && Contains(tui::UpperText(Line()), "PASSENGER LIST");
+     },
+     PassengerBlock},
+    {'N', [](const LineFacts&) { return Starts("1 NOTE Social Security") && Import().KsdfFile; },
+     [] {
+       W().ssn.SsNumber = Without(Line(), 31);
+       std::erase(W().ssn.SsNumber, '-');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Starts("1 COMM SSN:") || Starts("1 SSN"); }, SsnBlock},
+    {'S', [](const LineFacts&) { return Starts("1 SOUR"); }, [] { TakeSource(""); }},
+    {'O', [](const LineFacts&) { return Tag("OCCU"); }, [] { TakeMisc(W().misc.Occupation); }},
+    {'E', [](const LineFacts&) { return Tag("EDUC"); }, [] { TakeMisc(W().misc.Education); }},
+    {'R', [](const LineFacts&) { return Tag("RELI"); }, [] { TakeMisc(W().misc.Religion); }},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM POLITICAL PARTY:"); },
+     [] {
+       Start(Kind::Misc, W().misc);
+       W().misc.PoliticalParty = Without(Line(), 24);
+       Consume();
+     }},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM HOBBIES:"); },
+     [] {
+       Start(Kind::Misc, W().misc);
+       W().misc.Hobbies = Without(Line(), 16);
+       Consume();
+     }},
+    {'M', [](const LineFacts&) { return Starts("1 MILI"); }, MilitaryBlock},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM MEMBERSHIP:"); }, MembershipLine},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM ACHIEVEMENT:"); }, AchievementBlock},
+    {'N', [](const LineFacts&) { return Starts("1 NOTE"); }, ImportPersonNote},
+};
+
+// One pass of the line over the table. An entry that applies may consume the
+// line, read the next one or rewrite it; the entries after it see the line
+// as it left it. An empty line matches no entry.
 void DispatchPass() {
-  store::PersonRecord& p = P();
-  PersonImportState& w = W();
-  const ImportState& run = Import();
-  const bool suffixes = run.searchSuffixes;
-  if (Starts("1 BIRT")) LifeEventBlock(LifeEvent::Birth);
-  if (Starts("1 DEAT")) LifeEventBlock(LifeEvent::Death);
-  if (Starts("1 BURI")) LifeEventBlock(LifeEvent::Burial);
-  if (Starts("1 NAME")) {
-    ParseNameLine(Line(), suffixes, p);
-    Consume();
+  LineFacts facts = FactsOf(Line());
+  for (const PersonEntry& entry : kPersonTable) {
+    if (Line().empty()) return;
+    if (entry.at3 != 0 && entry.at3 != facts.at3) continue;
+    if (!entry.test(facts)) continue;
+    entry.run();
+    facts = FactsOf(Line());
   }
-  if (Tag("TITL")) {
-    ParseTitleLine(Line(), suffixes, p);
-    Consume();
-  }
-  if (Tag("SEX")) {
-    if (Line().size() > 6) p.Sex = Line().substr(6, 1);
-    Consume();
-  }
-  if (Tag("ADOP")) {
-    store::SetFlag(p.PersonFlags, store::kFlagAdopted, true);
-    Consume();
-  }
-  if (Tag("REFN")) {
-    p.IdNumber = tui::Trim(Value(), 'B');
-    Consume();
-  }
-  if (Tag("AFN") || (Starts("1 RFN") && run.CompactDialect)) {
-    p.IdNumber = tui::Trim(Without(Line(), 6), 'B');
-    Consume();
-  }
-  if (Tag("DATA KINSTEAD NAME ORDER:")) {
-    p.NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
-    std::erase(p.NameOrder, ' ');
-    Consume();
-  }
-  if (Has("NAME LEGALLY CHANGED")) NameChangeBlock();
-  if (Tag("ADDR")) AddressBlock();
-  if (Tag("PHON")) {
-    Start(Kind::Address, w.address);
-    w.address.Phone = Value();
-    Consume();
-  }
-  if (Tag("NATU")) NaturalisationBlock();
-  if (Tag("IMMI")) ImmigrationBlock();
-  if (Tag("EMIG")) EmigrationBlock();
-  const config::DatabaseSettings& settings = config::Configuration().Settings;
-  if (!settings.Event1Tag.empty() && Tag(settings.Event1Tag)) EventBlock(Kind::Event1);
-  if (!settings.Event2Tag.empty() && Tag(settings.Event2Tag)) EventBlock(Kind::Event2);
-  if (Tag("CENS")) CensusBlock();
-  if (Starts("1 EVEN") && Contains(tui::UpperText(Line()), "PASSENGER LIST")) PassengerBlock();
-  if (Starts("1 NOTE Social Security") && run.KsdfFile) {
-    w.ssn.SsNumber = Without(Line(), 31);
-    std::erase(w.ssn.SsNumber, '-');
-    Consume();
-  }
-  if (Starts("1 COMM SSN:") || Starts("1 SSN")) SsnBlock();
-  if (Starts("1 SOUR")) TakeSource("");
-  for (auto [tag, field] :
-       {std::pair{"OCCU", &w.misc.Occupation}, std::pair{"EDUC", &w.misc.Education},
-        std::pair{"RELI", &w.misc.Religion}}) {
-    if (!Tag(tag)) continue;
-    Start(Kind::Misc, w.misc);
-    *field = Value();
-    Consume();
-  }
-  if (Has("COMM POLITICAL PARTY:")) {
-    Start(Kind::Misc, w.misc);
-    w.misc.PoliticalParty = Without(Line(), 24);
-    Consume();
-  }
-  if (Has("COMM HOBBIES:")) {
-    Start(Kind::Misc, w.misc);
-    w.misc.Hobbies = Without(Line(), 16);
-    Consume();
-  }
-  if (Starts("1 MILI")) MilitaryBlock();
-  if (Has("COMM MEMBERSHIP:")) MembershipLine();
-  if (Has("COMM ACHIEVEMENT:")) AchievementBlock();
-  if (Starts("1 NOTE")) ImportPersonNote();
 }
 
 // Writes what the person started, in the product's order.
