@@ -175,7 +175,8 @@ bool AllocateFamilyNumber() {
 
 void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
-  store::PersonRecord p = store::ReadPerson(person);
+  store::PersonRecord& p = Import().linkedPerson;
+  store::ReadPerson(person, p);
   for (store::SpouseEntry& entry : p.Spouses) {
     if (entry.SpouseFamily != 0 && entry.SpouseFamily != f.RecordNumber) continue;
     if (entry.SpouseFamily == 0) ++p.SpouseCount;
@@ -191,7 +192,8 @@ void LinkSpouse(uint16_t person, uint16_t spouse) {
 void SetParents(uint16_t child) {
   const store::FamilyRecord& f = F().family;
   if (child == 0 || child > store::PersonCount()) return;
-  store::PersonRecord p = store::ReadPerson(child);
+  store::PersonRecord& p = Import().linkedPerson;
+  store::ReadPerson(child, p);
   const bool changed = p.FatherRecord != f.HusbandRecord || p.MotherRecord != f.WifeRecord ||
                        p.ParentFamily != f.RecordNumber;
   if (!changed) return;

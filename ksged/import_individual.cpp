@@ -816,7 +816,7 @@ void ImportIndividual() {
   w.person.Deleted = 0;
   // The memory form as the disk holds it (texts cut to their widths), so
   // that the cache and the disk agree.
-  w.person = store::UnpackPerson(store::Pack(w.person));
+  store::Unpack(store::Pack(w.person), w.person);
   store::WritePerson(w.person);
   ++run.PersonsImported;
 }
