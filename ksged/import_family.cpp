@@ -12,8 +12,6 @@
 namespace ksged {
 namespace {
 
-constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr size_t kFamilyDeletedOffset = 208;
 constexpr int kRetryLimit = 9;
 constexpr size_t kCompactDateLength = 9;
 
@@ -167,34 +165,18 @@ uint16_t ReferencedPerson(int column) {
 
 bool AllocateFamilyNumber() {
   ImportState& run = Import();
-  store::StoreSettings& settings = store::Store().settings;
-  store::FamilyRecord& f = F().family;
-  if (settings.DeletedFamilies > 0) {
-    --settings.DeletedFamilies;
-    store::FamilyBytes bytes{};
-    for (int32_t n = static_cast<int32_t>(run.deletedFamilyCursor) + 1; n <= store::FamilyCount();
-         ++n) {
-      store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), bytes);
-      if (bytes[kFamilyDeletedOffset] == 0) continue;
-      run.deletedFamilyCursor = static_cast<uint32_t>(n);
-      f.RecordNumber = static_cast<uint16_t>(n);
-      return true;
-    }
-    run.deletedFamilyCursor = static_cast<uint32_t>(store::FamilyCount());
-    settings.DeletedFamilies = 0;
-  }
-  if (store::FamilyCount() >= kMaxRecordNumber) {
-    ShowDatabaseFull();
-    run.DatabaseFull = true;
-    return false;
-  }
-  f.RecordNumber = static_cast<uint16_t>(store::FamilyCount() + 1);
+  const uint16_t n =
+      AllocateRecordNumber(store::StoreFile::Family, store::kFamilyRecordSize,
+                           store::Store().settings.DeletedFamilies, run.deletedFamilyCursor);
+  if (n == 0) return false;
+  F().family.RecordNumber = n;
   return true;
 }
 
 void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
-  store::PersonRecord p = store::ReadPerson(person);
+  store::PersonRecord& p = Import().linkedPerson;
+  store::ReadPerson(person, p);
   for (store::SpouseEntry& entry : p.Spouses) {
     if (entry.SpouseFamily != 0 && entry.SpouseFamily != f.RecordNumber) continue;
     if (entry.SpouseFamily == 0) ++p.SpouseCount;
@@ -210,7 +192,8 @@ void LinkSpouse(uint16_t person, uint16_t spouse) {
 void SetParents(uint16_t child) {
   const store::FamilyRecord& f = F().family;
   if (child == 0 || child > store::PersonCount()) return;
-  store::PersonRecord p = store::ReadPerson(child);
+  store::PersonRecord& p = Import().linkedPerson;
+  store::ReadPerson(child, p);
   const bool changed = p.FatherRecord != f.HusbandRecord || p.MotherRecord != f.WifeRecord ||
                        p.ParentFamily != f.RecordNumber;
   if (!changed) return;

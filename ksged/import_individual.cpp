@@ -19,7 +19,6 @@ using store::SupplementaryKind;
 using Kind = store::SupplementaryKind;
 
 constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr size_t kPersonDeletedOffset = 695;
 constexpr int kRetryLimit = 9;
 constexpr size_t kNewSuffixLength = 5;
 
@@ -89,6 +88,27 @@ bool Started(Kind kind) {
   return W().started[IndexOf(kind)] != 0;
 }
 
+uint32_t FileBit(store::StoreFile file) {
+  return 1U << static_cast<unsigned>(file);
+}
+
+// Opens a supplementary file for its use by the current person. The file
+// stays open to the end of the pass: an open would only count the records
+// again, which the writes since have kept in step, except after an open made
+// while the database held no person.
+void UseSupplementaryFile(store::StoreFile file) {
+  ImportState& run = Import();
+  const uint32_t bit = FileBit(file);
+  run.passFilesUsed |= bit;
+  const bool counted = (run.passFilesUncounted & bit) == 0 && store::PersonCount() > 0;
+  if (store::IsStoreFileOpen(file) && counted) return;
+  store::OpenStoreFile(file);
+  if (store::PersonCount() == 0)
+    run.passFilesUncounted |= bit;
+  else
+    run.passFilesUncounted &= ~bit;
+}
+
 // Starting a supplementary record of this person. EVENT1, EVENT2 and
 // NAMECH continue in the record their first block wrote; the other kinds
 // start once per person. A file already holding 65535 records gets none.
@@ -98,8 +118,7 @@ void Start(Kind kind, Record& work) {
   const bool continuing = IsContinuingKind(kind);
   if (!continuing && started != 0) return;
   const store::StoreFile file = store::FileOf(kind);
-  if ((kind == Kind::Source || kind == Kind::Notes) && !store::IsStoreFileOpen(file))
-    store::OpenStoreFile(file);
+  if (kind == Kind::Source || kind == Kind::Notes) UseSupplementaryFile(file);
   const int bit = store::FlagBitOf(kind);
   if (continuing && started != 0 && store::TestFlag(P().PersonFlags, bit)) {
     store::ReadRecord(file, started, work);
@@ -275,7 +294,7 @@ void EmigrationBlock() {
 void EventBlock(Kind kind) {
   store::EventRecord& e = W().event;
   const store::StoreFile file = store::FileOf(kind);
-  store::OpenStoreFile(file);
+  UseSupplementaryFile(file);
   Start(kind, e);
   if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
   Block([&e] {
@@ -289,7 +308,6 @@ void EventBlock(Kind kind) {
   });
   ReplaceImportChars(e);
   WriteStarted(kind, e);
-  store::CloseStoreFile(file);
   W().retry = 0;
 }
 
@@ -339,7 +357,7 @@ void TakeNewName(store::NameChangeRecord& n) {
 
 void NameChangeBlock() {
   store::NameChangeRecord& n = W().nameChange;
-  store::OpenStoreFile(store::StoreFile::NameChange);
+  UseSupplementaryFile(store::StoreFile::NameChange);
   Start(Kind::NameChange, n);
   ReadLine();
   if (Starts("2 DATE")) {
@@ -364,7 +382,6 @@ void NameChangeBlock() {
     ReadLine();
   }
   WriteStarted(Kind::NameChange, n);
-  store::CloseStoreFile(store::StoreFile::NameChange);
   W().retry = 0;
 }
 
@@ -561,91 +578,148 @@ void ImportPersonNote() {
 
 // ---- The person tag table ----
 
-void DispatchPass() {
-  store::PersonRecord& p = P();
-  PersonImportState& w = W();
-  const ImportState& run = Import();
-  const bool suffixes = run.searchSuffixes;
-  if (Starts("1 BIRT")) LifeEventBlock(LifeEvent::Birth);
-  if (Starts("1 DEAT")) LifeEventBlock(LifeEvent::Death);
-  if (Starts("1 BURI")) LifeEventBlock(LifeEvent::Burial);
-  if (Starts("1 NAME")) {
-    ParseNameLine(Line(), suffixes, p);
-    Consume();
-  }
-  if (Tag("TITL")) {
-    ParseTitleLine(Line(), suffixes, p);
-    Consume();
-  }
-  if (Tag("SEX")) {
-    if (Line().size() > 6) p.Sex = Line().substr(6, 1);
-    Consume();
-  }
-  if (Tag("ADOP")) {
-    store::SetFlag(p.PersonFlags, store::kFlagAdopted, true);
-    Consume();
-  }
-  if (Tag("REFN")) {
-    p.IdNumber = tui::Trim(Value(), 'B');
-    Consume();
-  }
-  if (Tag("AFN") || (Starts("1 RFN") && run.CompactDialect)) {
-    p.IdNumber = tui::Trim(Without(Line(), 6), 'B');
-    Consume();
-  }
-  if (Tag("DATA KINSTEAD NAME ORDER:")) {
-    p.NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
-    std::erase(p.NameOrder, ' ');
-    Consume();
-  }
-  if (Has("NAME LEGALLY CHANGED")) NameChangeBlock();
-  if (Tag("ADDR")) AddressBlock();
-  if (Tag("PHON")) {
-    Start(Kind::Address, w.address);
-    w.address.Phone = Value();
-    Consume();
-  }
-  if (Tag("NATU")) NaturalisationBlock();
-  if (Tag("IMMI")) ImmigrationBlock();
-  if (Tag("EMIG")) EmigrationBlock();
-  const config::DatabaseSettings& settings = config::Configuration().Settings;
-  if (!settings.Event1Tag.empty() && Tag(settings.Event1Tag)) EventBlock(Kind::Event1);
-  if (!settings.Event2Tag.empty() && Tag(settings.Event2Tag)) EventBlock(Kind::Event2);
-  if (Tag("CENS")) CensusBlock();
-  if (Starts("1 EVEN") && Contains(tui::UpperText(Line()), "PASSENGER LIST")) PassengerBlock();
-  if (Starts("1 NOTE Social Security") && run.KsdfFile) {
-    w.ssn.SsNumber = Without(Line(), 31);
-    std::erase(w.ssn.SsNumber, '-');
-    Consume();
-  }
-  if (Starts("1 COMM SSN:") || Starts("1 SSN")) SsnBlock();
-  if (Starts("1 SOUR")) TakeSource("");
-  for (auto [tag, field] :
-       {std::pair{"OCCU", &w.misc.Occupation}, std::pair{"EDUC", &w.misc.Education},
-        std::pair{"RELI", &w.misc.Religion}}) {
-    if (!Tag(tag)) continue;
-    Start(Kind::Misc, w.misc);
-    *field = Value();
-    Consume();
-  }
-  if (Has("COMM POLITICAL PARTY:")) {
-    Start(Kind::Misc, w.misc);
-    w.misc.PoliticalParty = Without(Line(), 24);
-    Consume();
-  }
-  if (Has("COMM HOBBIES:")) {
-    Start(Kind::Misc, w.misc);
-    w.misc.Hobbies = Without(Line(), 16);
-    Consume();
-  }
-  if (Starts("1 MILI")) MilitaryBlock();
-  if (Has("COMM MEMBERSHIP:")) MembershipLine();
-  if (Has("COMM ACHIEVEMENT:")) AchievementBlock();
-  if (Starts("1 NOTE")) ImportPersonNote();
+// What the entries of the table look at more than once, found once for each
+// form the line takes during a pass.
+struct LineFacts {
+  char at3 = 0;       // the character at column 3 (0: none)
+  bool comm = false;  // "COMM " occurs in the line
+};
+
+LineFacts FactsOf(std::string_view line) {
+  return {line.size() > 2 ? line[2] : '\0', Contains(line, "COMM ")};
 }
 
-// Writes what the person started, in the product's order, and closes the
-// files opened for this person only.
+// An entry applies when `test` holds; entries whose test needs a given
+// character at column 3 name it in `at3` (0: any line may match), so a line
+// is tried only against the entries that can match it, in table order.
+struct PersonEntry {
+  char at3;
+  bool (*test)(const LineFacts&);
+  void (*run)();
+};
+
+void TakeMisc(std::string& field) {
+  Start(Kind::Misc, W().misc);
+  field = Value();
+  Consume();
+}
+
+void TakeEventTag(const std::string& tag, Kind kind) {
+  if (!tag.empty() && Tag(tag)) EventBlock(kind);
+}
+
+const config::DatabaseSettings& Settings() {
+  return config::Configuration().Settings;
+}
+
+constexpr PersonEntry kPersonTable[] = {
+    {'B', [](const LineFacts&) { return Starts("1 BIRT"); },
+     [] { LifeEventBlock(LifeEvent::Birth); }},
+    {'D', [](const LineFacts&) { return Starts("1 DEAT"); },
+     [] { LifeEventBlock(LifeEvent::Death); }},
+    {'B', [](const LineFacts&) { return Starts("1 BURI"); },
+     [] { LifeEventBlock(LifeEvent::Burial); }},
+    {'N', [](const LineFacts&) { return Starts("1 NAME"); },
+     [] {
+       ParseNameLine(Line(), Import().searchSuffixes, P());
+       Consume();
+     }},
+    {'T', [](const LineFacts&) { return Tag("TITL"); },
+     [] {
+       ParseTitleLine(Line(), Import().searchSuffixes, P());
+       Consume();
+     }},
+    {'S', [](const LineFacts&) { return Tag("SEX"); },
+     [] {
+       if (Line().size() > 6) P().Sex = Line().substr(6, 1);
+       Consume();
+     }},
+    {'A', [](const LineFacts&) { return Tag("ADOP"); },
+     [] {
+       store::SetFlag(P().PersonFlags, store::kFlagAdopted, true);
+       Consume();
+     }},
+    {'R', [](const LineFacts&) { return Tag("REFN"); },
+     [] {
+       P().IdNumber = tui::Trim(Value(), 'B');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Tag("AFN") || (Starts("1 RFN") && Import().CompactDialect); },
+     [] {
+       P().IdNumber = tui::Trim(Without(Line(), 6), 'B');
+       Consume();
+     }},
+    {'D', [](const LineFacts&) { return Tag("DATA KINSTEAD NAME ORDER:"); },
+     [] {
+       P().NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
+       std::erase(P().NameOrder, ' ');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Has("NAME LEGALLY CHANGED"); }, NameChangeBlock},
+    {'A', [](const LineFacts&) { return Tag("ADDR"); }, AddressBlock},
+    {'P', [](const LineFacts&) { return Tag("PHON"); },
+     [] {
+       Start(Kind::Address, W().address);
+       W().address.Phone = Value();
+       Consume();
+     }},
+    {'N', [](const LineFacts&) { return Tag("NATU"); }, NaturalisationBlock},
+    {'I', [](const LineFacts&) { return Tag("IMMI"); }, ImmigrationBlock},
+    {'E', [](const LineFacts&) { return Tag("EMIG"); }, EmigrationBlock},
+    {0, [](const LineFacts&) { return true; },
+     [] { TakeEventTag(Settings().Event1Tag, Kind::Event1); }},
+    {0, [](const LineFacts&) { return true; },
+     [] { TakeEventTag(Settings().Event2Tag, Kind::Event2); }},
+    {'C', [](const LineFacts&) { return Tag("CENS"); }, CensusBlock},
+    {'E',
+     [](const LineFacts&) {
+       return Starts("1 EVEN") && Contains(tui::UpperText(Line()), "PASSENGER LIST");
+     },
+     PassengerBlock},
+    {'N', [](const LineFacts&) { return Starts("1 NOTE Social Security") && Import().KsdfFile; },
+     [] {
+       W().ssn.SsNumber = Without(Line(), 31);
+       std::erase(W().ssn.SsNumber, '-');
+       Consume();
+     }},
+    {0, [](const LineFacts&) { return Starts("1 COMM SSN:") || Starts("1 SSN"); }, SsnBlock},
+    {'S', [](const LineFacts&) { return Starts("1 SOUR"); }, [] { TakeSource(""); }},
+    {'O', [](const LineFacts&) { return Tag("OCCU"); }, [] { TakeMisc(W().misc.Occupation); }},
+    {'E', [](const LineFacts&) { return Tag("EDUC"); }, [] { TakeMisc(W().misc.Education); }},
+    {'R', [](const LineFacts&) { return Tag("RELI"); }, [] { TakeMisc(W().misc.Religion); }},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM POLITICAL PARTY:"); },
+     [] {
+       Start(Kind::Misc, W().misc);
+       W().misc.PoliticalParty = Without(Line(), 24);
+       Consume();
+     }},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM HOBBIES:"); },
+     [] {
+       Start(Kind::Misc, W().misc);
+       W().misc.Hobbies = Without(Line(), 16);
+       Consume();
+     }},
+    {'M', [](const LineFacts&) { return Starts("1 MILI"); }, MilitaryBlock},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM MEMBERSHIP:"); }, MembershipLine},
+    {0, [](const LineFacts& f) { return f.comm && Has("COMM ACHIEVEMENT:"); }, AchievementBlock},
+    {'N', [](const LineFacts&) { return Starts("1 NOTE"); }, ImportPersonNote},
+};
+
+// One pass of the line over the table. An entry that applies may consume the
+// line, read the next one or rewrite it; the entries after it see the line
+// as it left it. An empty line matches no entry.
+void DispatchPass() {
+  LineFacts facts = FactsOf(Line());
+  for (const PersonEntry& entry : kPersonTable) {
+    if (Line().empty()) return;
+    if (entry.at3 != 0 && entry.at3 != facts.at3) continue;
+    if (!entry.test(facts)) continue;
+    entry.run();
+    facts = FactsOf(Line());
+  }
+}
+
+// Writes what the person started, in the product's order.
 void WriteSupplementaryRecords() {
   PersonImportState& w = W();
   WriteStarted(Kind::Census, w.census);
@@ -659,10 +733,8 @@ void WriteSupplementaryRecords() {
     else
       store::SetFlag(w.person.PersonFlags, store::kFlagSource, false);
   }
-  store::CloseStoreFile(store::StoreFile::Source);
   WriteStarted(Kind::Misc, w.misc);
   WriteStarted(Kind::Notes, w.notes);
-  store::CloseStoreFile(store::StoreFile::Notes);
 }
 
 void CopyDefaultPlaceCodes(store::PersonRecord& p) {
@@ -685,29 +757,22 @@ void ResetPersonImport() {
 
 bool AllocatePersonNumber() {
   ImportState& run = Import();
-  store::StoreSettings& settings = store::Store().settings;
-  store::PersonRecord& p = P();
-  if (settings.DeletedPersons > 0) {
-    --settings.DeletedPersons;
-    store::PersonBytes bytes{};
-    for (int32_t n = static_cast<int32_t>(run.deletedPersonCursor) + 1; n <= store::PersonCount();
-         ++n) {
-      store::ReadRecord(store::StoreFile::Person, static_cast<uint16_t>(n), bytes);
-      if (bytes[kPersonDeletedOffset] == 0) continue;
-      run.deletedPersonCursor = static_cast<uint32_t>(n);
-      p.RecordNumber = static_cast<uint16_t>(n);
-      return true;
-    }
-    run.deletedPersonCursor = static_cast<uint32_t>(store::PersonCount());
-    settings.DeletedPersons = 0;
-  }
-  if (store::PersonCount() >= kMaxRecordNumber) {
-    ShowDatabaseFull();
-    run.DatabaseFull = true;
-    return false;
-  }
-  p.RecordNumber = static_cast<uint16_t>(store::PersonCount() + 1);
+  const uint16_t n =
+      AllocateRecordNumber(store::StoreFile::Person, store::kPersonRecordSize,
+                           store::Store().settings.DeletedPersons, run.deletedPersonCursor);
+  if (n == 0) return false;
+  P().RecordNumber = n;
   return true;
+}
+
+void CloseSupplementaryFiles() {
+  ImportState& run = Import();
+  for (store::StoreFile file :
+       {store::StoreFile::Event1, store::StoreFile::Event2, store::StoreFile::NameChange,
+        store::StoreFile::Source, store::StoreFile::Notes})
+    if ((run.passFilesUsed & FileBit(file)) != 0) store::CloseStoreFile(file);
+  run.passFilesUsed = 0;
+  run.passFilesUncounted = 0;
 }
 
 void DispatchPersonLine() {
@@ -751,7 +816,7 @@ void ImportIndividual() {
   w.person.Deleted = 0;
   // The memory form as the disk holds it (texts cut to their widths), so
   // that the cache and the disk agree.
-  w.person = store::UnpackPerson(store::Pack(w.person));
+  store::Unpack(store::Pack(w.person), w.person);
   store::WritePerson(w.person);
   ++run.PersonsImported;
 }

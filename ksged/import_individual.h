@@ -41,6 +41,8 @@ void ImportIndividual();
 // Gives the working person a record number, or sets DatabaseFull (after the
 // "This database is full." message) and returns false.
 bool AllocatePersonNumber();
+// Closes the supplementary files the persons of the pass opened on demand.
+void CloseSupplementaryFiles();
 // Offers CurrentLine to the person tag table.
 void DispatchPersonLine();
 

@@ -227,6 +227,7 @@ void PassTwo() {
     if (s.DatabaseFull) break;
   }
   gathered.Finish();
+  CloseSupplementaryFiles();
   for (StoreFile file : kPassTwoFiles) store::CloseStoreFile(file);
   config::WriteCurrentSettings();
 }

@@ -216,6 +216,32 @@ void ShowDatabaseFull() {
   tui::GetKey();
 }
 
+// ---- Record numbers ----
+
+uint16_t AllocateRecordNumber(store::StoreFile file, size_t recordSize, uint16_t& deletedRecords,
+                              uint32_t& deletedCursor) {
+  constexpr uint16_t kMaxRecordNumber = 65535;
+  const int32_t count = store::Count(file);
+  if (deletedRecords > 0) {
+    --deletedRecords;
+    std::vector<uint8_t> bytes(recordSize);
+    for (int32_t n = static_cast<int32_t>(deletedCursor) + 1; n <= count; ++n) {
+      store::ReadRecord(file, static_cast<uint16_t>(n), bytes);
+      if (bytes.back() == 0) continue;
+      deletedCursor = static_cast<uint32_t>(n);
+      return static_cast<uint16_t>(n);
+    }
+    deletedCursor = static_cast<uint32_t>(count);
+    deletedRecords = 0;
+  }
+  if (count >= kMaxRecordNumber) {
+    ShowDatabaseFull();
+    Import().DatabaseFull = true;
+    return 0;
+  }
+  return static_cast<uint16_t>(count + 1);
+}
+
 // ---- Temporary files ----
 
 void CreateImportTempFiles() {

@@ -34,6 +34,7 @@
 
 #include "ksged/gedcom_line_reader.h"
 #include "platform/dos_file.h"
+#include "store/file_set.h"
 
 namespace ksged {
 
@@ -124,6 +125,16 @@ struct ImportState {
   uint32_t deletedPersonCursor = 0;
   uint32_t deletedFamilyCursor = 0;
 
+  // Supplementary files pass 2 opens on demand and keeps open to its end
+  // (bits by store::StoreFile): used by the pass, and opened while the
+  // database held no person (such an open counts no record, so the next use
+  // opens the file again to count what it holds).
+  uint32_t passFilesUsed = 0;
+  uint32_t passFilesUncounted = 0;
+
+  // The person pass 3 links to a family, read into the same texts each time.
+  store::PersonRecord linkedPerson;
+
   // The note file of the current person or family.
   platform::TextWriter noteFile;
   bool noteFileOpen = false;
@@ -152,6 +163,17 @@ void DrawImportCounters();
 // ---- Messages ----
 // "This database is full." popup (or a line on standard error without a screen).
 void ShowDatabaseFull();
+
+// ---- Record numbers ----
+// A number for a new record of PERSON.DAT or FAMILY.DAT (`recordSize` bytes a
+// record, the last byte set on a deleted one). While the settings count
+// deleted records (`deletedRecords`), the next deleted record after
+// `deletedCursor` is taken again; when the search finds none the count is
+// cleared. Else the record after the last one, or 0 when the file holds
+// 65535 records: then the "database is full" message is shown and
+// DatabaseFull set.
+uint16_t AllocateRecordNumber(store::StoreFile file, size_t recordSize, uint16_t& deletedRecords,
+                              uint32_t& deletedCursor);
 
 // ---- Temporary files ----
 // Creates KS.TMP (falling back to the current directory) and KS2.TMP.
