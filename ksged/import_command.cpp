@@ -8,6 +8,7 @@
 #include "ksged/export_options.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
@@ -28,20 +29,6 @@ constexpr int kExitFileNotFound = 2;  // the DOS number of "file not found"
 constexpr int kExitPathNotFound = 3;  // the DOS number of "path not found"
 constexpr int32_t kProgressEveryLines = 20000;
 
-void InitModules() {
-  tui::InitScreen();
-  tui::ResetKeyboard();
-  tui::ResetLineEditor();
-  store::ResetStore();
-  store::ClearPersonCache();
-  tui::ResetFormEngine();
-  config::ResetScrollList();
-  config::ResetConfiguration();
-  config::ResetPalette();
-  ResetExportOptions();
-  ResetImport();
-}
-
 // A line on the error stream at the start of each pass and every
 // kProgressEveryLines lines.
 void ReportProgress(std::ostream& err, const ImportProgress& p) {
@@ -61,7 +48,7 @@ bool SettingsOfCurrentDatabaseReadable(std::ostream& err) {
 }
 
 int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
-  InitModules();
+  ResetProgramState();
   if (!SettingsOfCurrentDatabaseReadable(err)) return kExitNoConfiguration;
   config::ResetConfiguration();
   config::LoadConfiguration();

@@ -7,6 +7,7 @@
 #include "config/palette.h"
 #include "config/scroll_list.h"
 #include "ksged/export_options.h"
+#include "ksged/import_state.h"
 #include "ksged/main_menu.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
@@ -22,24 +23,8 @@ namespace {
 
 constexpr int kFormContexts = 3;
 
-// Every module the program uses, back to its state at start.
-void InitToolkit() {
-  tui::InitScreen();
-  tui::ResetKeyboard();
-  tui::ResetLineEditor();
-  store::ResetStore();
-  store::ClearPersonCache();
-  tui::ResetFormEngine();
-  config::ResetScrollList();
-  config::ResetConfiguration();
-  config::ResetPalette();
-  ResetExportOptions();
-  tui::InitFileBrowser();
-  ResetMainMenu();
-}
-
 int RunSession(const KsgedArguments& arguments) {
-  InitToolkit();
+  ResetProgramState();
   tui::CursorHidden();
   tui::Screen().monoForced = arguments.monoForced;
   config::LoadConfiguration();
@@ -55,6 +40,22 @@ int RunSession(const KsgedArguments& arguments) {
 }
 
 }  // namespace
+
+void ResetProgramState() {
+  tui::InitScreen();
+  tui::ResetKeyboard();
+  tui::ResetLineEditor();
+  store::ResetStore();
+  store::ClearPersonCache();
+  tui::ResetFormEngine();
+  config::ResetScrollList();
+  config::ResetConfiguration();
+  config::ResetPalette();
+  ResetExportOptions();
+  ResetImport();
+  tui::InitFileBrowser();
+  ResetMainMenu();
+}
 
 KsgedArguments ParseArguments(const std::vector<std::string>& parameters) {
   KsgedArguments arguments;

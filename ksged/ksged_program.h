@@ -18,6 +18,11 @@ struct KsgedArguments {
 // The parameters after the program name; unknown ones are ignored.
 KsgedArguments ParseArguments(const std::vector<std::string>& parameters);
 
+// Every module the program uses (screen, keyboard, line editor, store and
+// person cache, form engine, configuration, palette, options, import state,
+// file browser, main menu) back to its state at start.
+void ResetProgramState();
+
 // The lines written to standard output when CONFIG.DAT is missing.
 const std::vector<std::string>& MissingConfigurationLines();
 // Whether CONFIG.DAT exists in the program directory.
