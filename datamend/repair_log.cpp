@@ -11,7 +11,6 @@
 namespace datamend {
 namespace {
 
-constexpr uint8_t kBlinkBit = 128;
 constexpr auto kPresentInterval = std::chrono::milliseconds(40);
 constexpr std::string_view kErrorWord = "ERROR!";
 constexpr std::string_view kErrorSeparator = " - ";
@@ -161,7 +160,7 @@ void LogError(std::string_view message) {
       WriteStreamLine(line);
       return;
     case LogOutput::Window:
-      PutText(kErrorWord, static_cast<uint8_t>(log.errorAttr | kBlinkBit));
+      PutText(kErrorWord, static_cast<uint8_t>(log.errorAttr | tui::kBlinkBit));
       PutText(std::string(kErrorSeparator) + std::string(message), log.errorAttr);
       ClearToEndOfRow();
       NewLine();

@@ -29,7 +29,6 @@ namespace ksged {
 namespace {
 
 constexpr int kMessageColumn = 27;
-constexpr int kBlinkBit = 128;
 constexpr int32_t kHighestRecordNumber = 65535;
 constexpr int kDosFileExists = 80;
 constexpr std::string_view kGedExtension = ".GED";
@@ -94,7 +93,7 @@ class SupplementaryFilesOpen {
 void ShowDone() {
   const config::PaletteState& p = config::Palette();
   tui::FillRect(4, 24, 77, 24, p.FooterBarFg, p.FooterBarBg);
-  tui::WriteText(4, 24, p.FooterBarFg + kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
+  tui::WriteText(4, 24, p.FooterBarFg + tui::kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
   tui::GetKey();
 }
 

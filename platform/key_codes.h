@@ -38,7 +38,12 @@ constexpr uint8_t kAltEnter = 133;
 constexpr uint8_t kCtrlLeft = 243;
 constexpr uint8_t kCtrlRight = 244;
 constexpr uint8_t kCtrlEnd = 245;
+constexpr uint8_t kCtrlPgDn = 246;
 constexpr uint8_t kCtrlHome = 247;
+// Extended keys of scan codes 128-140 are scan code + 6.
+constexpr uint8_t kCtrlPgUp = 132 + 6;
+constexpr uint8_t kF11 = 133 + 6;
+constexpr uint8_t kF12 = 134 + 6;
 
 constexpr uint8_t F(int n) {
   return static_cast<uint8_t>(kF1 + n - 1);

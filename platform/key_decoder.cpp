@@ -21,15 +21,6 @@ constexpr int kMaxSequenceLength = 32;
 // codes ncurses gives to terminfo's own (extended) key capabilities.
 constexpr int kFirstPrivateKey = 0x3000;
 
-constexpr uint8_t kF11 = 133 + 6;  // extended keys of scan codes 128-140 are scan code + 6
-constexpr uint8_t kF12 = 134 + 6;
-constexpr uint8_t kCtrlLeft = 115 + 128;
-constexpr uint8_t kCtrlRight = 116 + 128;
-constexpr uint8_t kCtrlEnd = 117 + 128;
-constexpr uint8_t kCtrlPgDn = 118 + 128;
-constexpr uint8_t kCtrlHome = 119 + 128;
-constexpr uint8_t kCtrlPgUp = 132 + 6;
-
 struct Sequence {
   std::string bytes;
   uint8_t code;
@@ -47,22 +38,29 @@ std::string ModifiedFunctionKey(int n, int modifier) {
 // by what they mean. terminfo names only some of them for any one terminal.
 std::vector<Sequence> KnownSequences() {
   std::vector<Sequence> list = {
-      {"\033[A", keys::kUp},     {"\033OA", keys::kUp},     {"\033[B", keys::kDown},
-      {"\033OB", keys::kDown},   {"\033[C", keys::kRight},  {"\033OC", keys::kRight},
-      {"\033[D", keys::kLeft},   {"\033OD", keys::kLeft},   {"\033[H", keys::kHome},
-      {"\033OH", keys::kHome},   {"\033[1~", keys::kHome},  {"\033[7~", keys::kHome},
-      {"\033[F", keys::kEnd},    {"\033OF", keys::kEnd},    {"\033[4~", keys::kEnd},
-      {"\033[8~", keys::kEnd},   {"\033[2~", keys::kIns},   {"\033[3~", keys::kDel},
-      {"\033[5~", keys::kPgUp},  {"\033[6~", keys::kPgDn},  {"\033[Z", keys::kShiftTab},
-      {"\033[1;5D", kCtrlLeft},  {"\033[1;5C", kCtrlRight}, {"\033[1;5F", kCtrlEnd},
-      {"\033[1;5H", kCtrlHome},  {"\033[5;5~", kCtrlPgUp},  {"\033[6;5~", kCtrlPgDn},
-      {"\033OP", keys::F(1)},    {"\033OQ", keys::F(2)},    {"\033OR", keys::F(3)},
-      {"\033OS", keys::F(4)},    {"\033[11~", keys::F(1)},  {"\033[12~", keys::F(2)},
-      {"\033[13~", keys::F(3)},  {"\033[14~", keys::F(4)},  {"\033[[A", keys::F(1)},
-      {"\033[[B", keys::F(2)},   {"\033[[C", keys::F(3)},   {"\033[[D", keys::F(4)},
-      {"\033[[E", keys::F(5)},   {"\033[15~", keys::F(5)},  {"\033[17~", keys::F(6)},
-      {"\033[18~", keys::F(7)},  {"\033[19~", keys::F(8)},  {"\033[20~", keys::F(9)},
-      {"\033[21~", keys::F(10)},
+      {"\033[A", keys::kUp},           {"\033OA", keys::kUp},
+      {"\033[B", keys::kDown},         {"\033OB", keys::kDown},
+      {"\033[C", keys::kRight},        {"\033OC", keys::kRight},
+      {"\033[D", keys::kLeft},         {"\033OD", keys::kLeft},
+      {"\033[H", keys::kHome},         {"\033OH", keys::kHome},
+      {"\033[1~", keys::kHome},        {"\033[7~", keys::kHome},
+      {"\033[F", keys::kEnd},          {"\033OF", keys::kEnd},
+      {"\033[4~", keys::kEnd},         {"\033[8~", keys::kEnd},
+      {"\033[2~", keys::kIns},         {"\033[3~", keys::kDel},
+      {"\033[5~", keys::kPgUp},        {"\033[6~", keys::kPgDn},
+      {"\033[Z", keys::kShiftTab},     {"\033[1;5D", keys::kCtrlLeft},
+      {"\033[1;5C", keys::kCtrlRight}, {"\033[1;5F", keys::kCtrlEnd},
+      {"\033[1;5H", keys::kCtrlHome},  {"\033[5;5~", keys::kCtrlPgUp},
+      {"\033[6;5~", keys::kCtrlPgDn},  {"\033OP", keys::F(1)},
+      {"\033OQ", keys::F(2)},          {"\033OR", keys::F(3)},
+      {"\033OS", keys::F(4)},          {"\033[11~", keys::F(1)},
+      {"\033[12~", keys::F(2)},        {"\033[13~", keys::F(3)},
+      {"\033[14~", keys::F(4)},        {"\033[[A", keys::F(1)},
+      {"\033[[B", keys::F(2)},         {"\033[[C", keys::F(3)},
+      {"\033[[D", keys::F(4)},         {"\033[[E", keys::F(5)},
+      {"\033[15~", keys::F(5)},        {"\033[17~", keys::F(6)},
+      {"\033[18~", keys::F(7)},        {"\033[19~", keys::F(8)},
+      {"\033[20~", keys::F(9)},        {"\033[21~", keys::F(10)},
   };
   for (int n = 1; n <= 10; ++n) {
     list.push_back({ModifiedFunctionKey(n, 2), keys::ShiftF(n)});
@@ -96,8 +94,8 @@ void AddFamilyFunctionKeys(KeyTable& table, TerminalFamily family) {
     return;
   }
   // xterm numbering, which the tmux entry shares (screen names only F1-F12).
-  table.keys[KEY_F(11)] = kF11;
-  table.keys[KEY_F(12)] = kF12;
+  table.keys[KEY_F(11)] = keys::kF11;
+  table.keys[KEY_F(12)] = keys::kF12;
   AddFunctionKeys(table, 13, keys::kShiftF1, 10);
   AddFunctionKeys(table, 25, keys::kCtrlF1, 10);
   AddFunctionKeys(table, 49, keys::kAltF1, 10);

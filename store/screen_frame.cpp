@@ -7,7 +7,6 @@ namespace store {
 namespace {
 constexpr int kSingleSpace = 0;
 constexpr int kDoubleLine = 2;
-constexpr int kBlinkBit = 128;
 }  // namespace
 
 void DrawScreenFrame(std::string_view title, std::string_view footer) {
@@ -27,7 +26,7 @@ bool ShowStatus(int kind) {
   const FrameColours& c = Store().colours;
   tui::OpenPopup(60, 24, 78, 24, c.statusFg, c.statusBg, kSingleSpace);
   // Code page 437 174 and 175 are the double angle quotes.
-  tui::WriteText(63, 24, c.workingFg + kBlinkBit, c.workingBg, "\xAE\xAE WORKING \xAF\xAF");
+  tui::WriteText(63, 24, c.workingFg + tui::kBlinkBit, c.workingBg, "\xAE\xAE WORKING \xAF\xAF");
   return true;
 }
 

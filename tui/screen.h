@@ -38,6 +38,8 @@ void InitScreen();
 void DetectVideo();
 bool IsColour();
 
+// Attribute byte: foreground + 16 * background; bit 7 makes the text blink.
+constexpr uint8_t kBlinkBit = 128;
 uint8_t MakeAttr(int fg, int bg);
 
 void WriteText(int column, int row, int fg, int bg, std::string_view text);
