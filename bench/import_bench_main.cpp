@@ -7,6 +7,7 @@
 //
 // Usage: import_bench [persons]   (default 65535; the families are 30000 of
 //                                 every 65535 persons)
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,10 +72,31 @@ bool ExportDatabase(const fs::path& dir, const std::string& name) {
   return true;
 }
 
-uint64_t DirectorySize(const fs::path& dir) {
-  uint64_t total = 0;
+using FileSizes = std::map<fs::path, uint64_t>;
+
+// Size of every file under `dir`, by its path relative to `dir`.
+FileSizes SizesUnder(const fs::path& dir) {
+  FileSizes sizes;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) total += entry.file_size();
+    if (entry.is_regular_file()) sizes[fs::relative(entry.path(), dir)] = entry.file_size();
+  return sizes;
+}
+
+// What the import added to the database: every file that is new or grew,
+// with the number of bytes it grew by.
+FileSizes Growth(const FileSizes& before, const FileSizes& after) {
+  FileSizes grown;
+  for (const auto& [path, size] : after) {
+    const auto it = before.find(path);
+    const uint64_t old = it == before.end() ? 0 : it->second;
+    if (size > old) grown[path] = size - old;
+  }
+  return grown;
+}
+
+uint64_t TotalBytes(const FileSizes& sizes) {
+  uint64_t total = 0;
+  for (const auto& entry : sizes) total += entry.second;
   return total;
 }
 
@@ -94,16 +117,22 @@ size_t ReadThreeTimes(const std::string& name) {
   return lines;
 }
 
-// Writes `bytes` into files of 64 KiB writes.
-void WriteBytes(uint64_t bytes) {
+// Writes, under `dir`, a file of each size in `files` at the same relative
+// path (directories included), in writes of 64 KiB, with plain host calls.
+void WriteFilesLike(const fs::path& dir, const FileSizes& files) {
   std::vector<uint8_t> chunk(65536, 0x55);
-  platform::DosFile file = platform::DosFile::Open("BASELINE.DAT", platform::OpenMode::Create);
-  for (uint64_t offset = 0; offset < bytes; offset += chunk.size()) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), bytes - offset));
-    file.WriteAt(offset, std::span(chunk).first(n));
+  for (const auto& [path, bytes] : files) {
+    const fs::path target = dir / path;
+    fs::create_directories(target.parent_path());
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) std::exit(1);
+    for (uint64_t offset = 0; offset < bytes; offset += chunk.size()) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), bytes - offset));
+      if (::pwrite(fd, chunk.data(), n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n))
+        std::exit(1);
+    }
+    ::close(fd);
   }
-  file.Close();
-  fs::remove("BASELINE.DAT");
 }
 
 }  // namespace
@@ -134,7 +163,7 @@ int main(int argc, char** argv) {
   tools::GenerateDatabase(empty, target.string());
   fs::rename(source / gedcom, target / gedcom);
   LoadDatabase(target);
-  const uint64_t before = DirectorySize(target / "DATA");
+  const FileSizes before = SizesUnder(target);
   ksged::Import().interactive = false;
   auto t0 = std::chrono::steady_clock::now();
   std::array<double, 4> passStart{};
@@ -146,11 +175,13 @@ int main(int argc, char** argv) {
   const uint16_t personsImported = ksged::Import().PersonsImported;
   const uint16_t familiesImported = ksged::Import().FamiliesImported;
   store::CloseDatabase();
-  const uint64_t written = DirectorySize(target / "DATA") - before;
+  FileSizes added = Growth(before, SizesUnder(target));
+  added.erase(gedcom);
+  const uint64_t written = TotalBytes(added);
 
   auto t1 = std::chrono::steady_clock::now();
   const size_t lines = ReadThreeTimes(gedcom);
-  WriteBytes(written);
+  WriteFilesLike(root / "baseline", added);
   const double baselineSeconds = Seconds(t1);
 
   std::printf("import of %u persons and %u families (%zu lines, %.1f MB GEDCOM)\n", personsImported,
@@ -159,8 +190,8 @@ int main(int argc, char** argv) {
   std::printf("  import                         %8.3f s (pass 1 %.3f, pass 2 %.3f, pass 3 %.3f)\n",
               importSeconds, passStart[2] - passStart[1], passStart[3] - passStart[2],
               importSeconds - passStart[3]);
-  std::printf("  baseline (read 3x, write %5.1f MB) %8.3f s\n", static_cast<double>(written) / 1e6,
-              baselineSeconds);
+  std::printf("  baseline (read 3x, write %zu files, %5.1f MB) %8.3f s\n", added.size(),
+              static_cast<double>(written) / 1e6, baselineSeconds);
   std::printf("  ratio import/baseline          %8.2f (target <= 4)\n",
               importSeconds / baselineSeconds);
   std::printf(
