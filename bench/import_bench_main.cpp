@@ -5,11 +5,13 @@
 // database the import made. The ratio is printed; the import should stay within 4 times the
 // baseline.
 //
-// Usage: import_bench [persons]   (default 65535; the families are 30000 of
-//                                 every 65535 persons)
+// Usage: import_bench [persons] [rounds]   (default 65535 and 5; the families
+//                                          are 30000 of every 65535 persons)
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,16 +137,56 @@ void WriteFilesLike(const fs::path& dir, const FileSizes& files) {
   }
 }
 
+struct ImportRound {
+  double seconds = 0;
+  std::array<double, 3> passSeconds{};
+  uint16_t persons = 0;
+  uint16_t families = 0;
+  FileSizes added;  // what the import added to the database
+};
+
+// Imports `gedcom` (in `dir`) into a new empty database in `target`.
+ImportRound TimeImport(const fs::path& dir, const fs::path& target, const std::string& gedcom) {
+  tools::GeneratorOptions empty;
+  empty.persons = 0;
+  tools::GenerateDatabase(empty, target.string());
+  fs::copy_file(dir / gedcom, target / gedcom);
+  LoadDatabase(target);
+  const FileSizes before = SizesUnder(target);
+  ksged::Import().interactive = false;
+  ImportRound round;
+  std::array<double, 4> passStart{};
+  const auto t0 = std::chrono::steady_clock::now();
+  ksged::Import().onProgress = [&](const ksged::ImportProgress& p) {
+    if (p.lines == 1) passStart[static_cast<size_t>(p.pass)] = Seconds(t0);
+  };
+  if (!ksged::RunImportPasses(gedcom)) std::exit(1);
+  round.seconds = Seconds(t0);
+  round.passSeconds = {passStart[2] - passStart[1], passStart[3] - passStart[2],
+                       round.seconds - passStart[3]};
+  round.persons = ksged::Import().PersonsImported;
+  round.families = ksged::Import().FamiliesImported;
+  store::CloseDatabase();
+  round.added = Growth(before, SizesUnder(target));
+  round.added.erase(gedcom);
+  return round;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const uint32_t persons = argc > 1 ? static_cast<uint32_t>(std::atoi(argv[1])) : 65535;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const fs::path start = fs::current_path();
   std::string pattern = (fs::temp_directory_path() / "ksimportbench.XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const fs::path root = pattern;
   const fs::path source = root / "source";
-  const fs::path target = root / "target";
   const std::string gedcom = "BENCH.GED";  // in the current database's directory
 
   tools::GeneratorOptions options;
@@ -156,42 +198,37 @@ int main(int argc, char** argv) {
   const double exportSeconds = Seconds(exportStart);
   const uint16_t personsExported = ksged::GedcomExport().PersonsExported;
   const uint16_t familiesExported = ksged::GedcomExport().FamiliesExported;
-  fs::current_path(root);
 
-  tools::GeneratorOptions empty;
-  empty.persons = 0;
-  tools::GenerateDatabase(empty, target.string());
-  fs::rename(source / gedcom, target / gedcom);
-  LoadDatabase(target);
-  const FileSizes before = SizesUnder(target);
-  ksged::Import().interactive = false;
-  auto t0 = std::chrono::steady_clock::now();
-  std::array<double, 4> passStart{};
-  ksged::Import().onProgress = [&](const ksged::ImportProgress& p) {
-    if (p.lines == 1) passStart[static_cast<size_t>(p.pass)] = Seconds(t0);
-  };
-  if (!ksged::RunImportPasses(gedcom)) return 1;
-  const double importSeconds = Seconds(t0);
-  const uint16_t personsImported = ksged::Import().PersonsImported;
-  const uint16_t familiesImported = ksged::Import().FamiliesImported;
-  store::CloseDatabase();
-  FileSizes added = Growth(before, SizesUnder(target));
-  added.erase(gedcom);
-  const uint64_t written = TotalBytes(added);
+  // The import and its baseline take turns, so that what else the machine
+  // does falls on both alike; the medians are compared.
+  std::vector<double> imports, baselines;
+  std::array<std::vector<double>, 3> passes;
+  ImportRound last;
+  size_t lines = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const fs::path target = root / ("target" + std::to_string(r));
+    last = TimeImport(source, target, gedcom);
+    imports.push_back(last.seconds);
+    for (size_t p = 0; p < 3; ++p) passes[p].push_back(last.passSeconds[p]);
+    fs::current_path(target);
+    const auto t1 = std::chrono::steady_clock::now();
+    lines = ReadThreeTimes(gedcom);
+    WriteFilesLike(root / "baseline", last.added);
+    baselines.push_back(Seconds(t1));
+    fs::current_path(root);
+    fs::remove_all(target);
+    fs::remove_all(root / "baseline");
+  }
+  const double importSeconds = Median(imports);
+  const double baselineSeconds = Median(baselines);
 
-  auto t1 = std::chrono::steady_clock::now();
-  const size_t lines = ReadThreeTimes(gedcom);
-  WriteFilesLike(root / "baseline", added);
-  const double baselineSeconds = Seconds(t1);
-
-  std::printf("import of %u persons and %u families (%zu lines, %.1f MB GEDCOM)\n", personsImported,
-              familiesImported, lines / 3,
-              static_cast<double>(fs::file_size(target / gedcom)) / 1e6);
+  std::printf("import of %u persons and %u families (%zu lines, %.1f MB GEDCOM), median of %d\n",
+              last.persons, last.families, lines / 3,
+              static_cast<double>(fs::file_size(source / gedcom)) / 1e6, rounds);
   std::printf("  import                         %8.3f s (pass 1 %.3f, pass 2 %.3f, pass 3 %.3f)\n",
-              importSeconds, passStart[2] - passStart[1], passStart[3] - passStart[2],
-              importSeconds - passStart[3]);
-  std::printf("  baseline (read 3x, write %zu files, %5.1f MB) %8.3f s\n", added.size(),
-              static_cast<double>(written) / 1e6, baselineSeconds);
+              importSeconds, Median(passes[0]), Median(passes[1]), Median(passes[2]));
+  std::printf("  baseline (read 3x, write %zu files, %5.1f MB) %8.3f s\n", last.added.size(),
+              static_cast<double>(TotalBytes(last.added)) / 1e6, baselineSeconds);
   std::printf("  ratio import/baseline          %8.2f (target <= 4)\n",
               importSeconds / baselineSeconds);
   std::printf(

@@ -93,16 +93,19 @@ uint32_t FileBit(store::StoreFile file) {
 }
 
 // Opens a supplementary file for its use by the current person. The file
-// stays open to the end of the pass: an open would only count the records
-// again, which the writes since have kept in step, except after an open made
-// while the database held no person.
+// stays open to the end of the pass, its writes gathered: an open would only
+// count the records again, which the writes since have kept in step, except
+// after an open made while the database held no person. What was gathered
+// goes to the file before it is opened again, so a failed write is reported.
 void UseSupplementaryFile(store::StoreFile file) {
   ImportState& run = Import();
   const uint32_t bit = FileBit(file);
   run.passFilesUsed |= bit;
   const bool counted = (run.passFilesUncounted & bit) == 0 && store::PersonCount() > 0;
   if (store::IsStoreFileOpen(file) && counted) return;
+  if (store::IsStoreFileOpen(file)) store::FlushStoreFile(file);
   store::OpenStoreFile(file);
+  store::DeferStoreWrites(file);
   if (store::PersonCount() == 0)
     run.passFilesUncounted |= bit;
   else
@@ -770,7 +773,10 @@ void CloseSupplementaryFiles() {
   for (store::StoreFile file :
        {store::StoreFile::Event1, store::StoreFile::Event2, store::StoreFile::NameChange,
         store::StoreFile::Source, store::StoreFile::Notes})
-    if ((run.passFilesUsed & FileBit(file)) != 0) store::CloseStoreFile(file);
+    if ((run.passFilesUsed & FileBit(file)) != 0) {
+      store::FlushStoreFile(file);  // throws what a gathered write met
+      store::CloseStoreFile(file);
+    }
   run.passFilesUsed = 0;
   run.passFilesUncounted = 0;
 }

@@ -238,7 +238,7 @@ void PassThree() {
   ShowAction("Searching for family records and linking persons...");
   LoadXrefIndex();
   store::OpenFamilyFile();
-  GatheredWrites gathered({StoreFile::Family});
+  GatheredWrites gathered({StoreFile::Family, StoreFile::Person});
   ReadGedcomLine();
   while (!s.ImportAborted) {
     const bool record = StartsWith(s.CurrentLine, "0 @");

@@ -48,10 +48,12 @@ int OpenFlags(OpenMode mode) {
 // ---- DosFile ---------------------------------------------------------------
 
 // The cached extents of a file and the writes gathered for it. Every cached
-// byte is what the file holds, or will hold once the gathered run is written:
-// reads from the host are overlaid with the run, and writes patch the
-// extents. A gathered run always starts within the file as it stands on the
-// host, so the file and the run together never leave a hole.
+// byte is what the file holds, or will hold once the gathered runs are
+// written: reads from the host are overlaid with the runs, and writes patch
+// the extents and every run they touch, so runs that overlap agree and the
+// order they are written in does not matter. A run always starts within the
+// file as the host and the other runs hold it, and runs are written in the
+// order of their offsets, so they never leave a hole.
 struct DosFile::Cache {
   struct Extent {
     uint64_t start = 0;
@@ -63,11 +65,27 @@ struct DosFile::Cache {
   BlockCacheOptions options;
   std::vector<Extent> extents;
   uint64_t useClock = 0;
+  struct Run {
+    uint64_t start = 0;
+    std::vector<uint8_t> bytes;  // what the file will hold from start on
+    uint64_t End() const { return start + bytes.size(); }
+  };
   bool deferWrites = false;
-  uint64_t deferredStart = 0;
-  std::vector<uint8_t> deferred;  // empty: nothing gathered
+  std::vector<Run> runs;  // in the order they were begun
 
-  uint64_t DeferredEnd() const { return deferredStart + deferred.size(); }
+  uint64_t RunsEnd() const {
+    uint64_t end = 0;
+    for (const Run& r : runs) end = std::max(end, r.End());
+    return end;
+  }
+
+  // The run whose window (deferLimit bytes from its start) holds the whole
+  // write, or nullptr.
+  Run* RunFor(uint64_t offset, size_t size) {
+    for (Run& r : runs)
+      if (offset >= r.start && offset + size - r.start <= options.deferLimit) return &r;
+    return nullptr;
+  }
 
   Extent* Find(uint64_t pos) {
     for (Extent& e : extents)
@@ -90,16 +108,34 @@ struct DosFile::Cache {
     });
   }
 
-  // Lays the gathered run over `got` bytes read from the host at start into
+  // Lays the gathered runs over `got` bytes read from the host at start into
   // buf; returns how many bytes of buf now hold the file.
   size_t Overlay(uint64_t start, std::span<uint8_t> buf, size_t got) const {
-    if (deferred.empty()) return got;
-    const uint64_t lo = std::max(start, deferredStart);
-    const uint64_t hi = std::min(start + buf.size(), DeferredEnd());
-    if (lo >= hi) return got;
-    std::memcpy(buf.data() + (lo - start), deferred.data() + (lo - deferredStart), hi - lo);
-    if (lo <= start + got) got = std::max<size_t>(got, hi - start);
+    // A run beyond the bytes held so far may continue another run that
+    // begins later in the list, so the runs are laid on until none adds.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const Run& r : runs) {
+        const uint64_t lo = std::max(start, r.start);
+        const uint64_t hi = std::min(start + buf.size(), r.End());
+        if (lo >= hi) continue;
+        std::memcpy(buf.data() + (lo - start), r.bytes.data() + (lo - r.start), hi - lo);
+        if (lo <= start + got && hi - start > got) {
+          got = static_cast<size_t>(hi - start);
+          grew = true;
+        }
+      }
+    }
     return got;
+  }
+
+  // Written bytes into every run they touch, within what each run holds.
+  void PatchRuns(uint64_t offset, std::span<const uint8_t> data) {
+    for (Run& r : runs) {
+      const uint64_t lo = std::max(offset, r.start);
+      const uint64_t hi = std::min(offset + data.size(), r.End());
+      if (lo < hi) std::memcpy(r.bytes.data() + (lo - r.start), data.data() + (lo - offset), hi - lo);
+    }
   }
 
   // Written bytes into every extent they touch; an extent grows (up to its
@@ -112,6 +148,15 @@ struct DosFile::Cache {
       if (hi > e.End()) e.bytes.resize(hi - e.start);
       std::memcpy(e.bytes.data() + (lo - e.start), data.data() + (lo - offset), hi - lo);
     }
+  }
+
+  // Fills the run up to `offset` with what the file holds there (zeros beyond
+  // its end, as a write past the end leaves).
+  void FillRunTo(DosFile& file, Run& run, uint64_t offset) {
+    const uint64_t from = run.End();
+    std::vector<uint8_t> gap(static_cast<size_t>(offset - from), 0);
+    file.ReadCached(from, gap);
+    run.bytes.insert(run.bytes.end(), gap.begin(), gap.end());
   }
 
   // Reads the extent for a read of `want` bytes at pos: ahead of an extent it
@@ -150,6 +195,8 @@ BlockCacheOptions Sane(BlockCacheOptions options) {
   options.blockSize = std::max<size_t>(options.blockSize, 1);
   options.pageSize = std::clamp<size_t>(options.pageSize, 1, options.blockSize);
   options.extents = std::max<size_t>(options.extents, 1);
+  options.deferLimit = std::max<size_t>(options.deferLimit, 1);
+  options.deferRuns = std::max<size_t>(options.deferRuns, 1);
   return options;
 }
 
@@ -278,20 +325,21 @@ void DosFile::WriteCached(uint64_t offset, std::span<const uint8_t> data) {
   try {
     if (!c.deferWrites) {
       WriteHost(offset, data);
-    } else if (!c.deferred.empty() && offset >= c.deferredStart && offset <= c.DeferredEnd() &&
-               offset + data.size() - c.deferredStart <= c.options.deferLimit) {
-      // The write continues (or lies in) the gathered run.
-      const size_t at = static_cast<size_t>(offset - c.deferredStart);
-      if (at + data.size() > c.deferred.size()) c.deferred.resize(at + data.size());
-      std::memcpy(c.deferred.data() + at, data.data(), data.size());
-    } else {
-      Flush();
-      if (data.size() >= c.options.deferLimit || offset > HostSize(fd_, hostPath_)) {
-        WriteHost(offset, data);
-      } else {
-        c.deferredStart = offset;
-        c.deferred.assign(data.begin(), data.end());
+    } else if (Cache::Run* run = c.RunFor(offset, data.size())) {
+      if (offset > run->End()) c.FillRunTo(*this, *run, offset);
+      c.PatchRuns(offset, data);
+      const size_t at = static_cast<size_t>(offset - run->start);
+      if (at + data.size() > run->bytes.size()) {
+        run->bytes.resize(at + data.size());
+        std::memcpy(run->bytes.data() + at, data.data(), data.size());
       }
+    } else if (data.size() >= c.options.deferLimit || offset > Size()) {
+      Flush();
+      WriteHost(offset, data);
+    } else {
+      if (c.runs.size() >= c.options.deferRuns) Flush();
+      c.PatchRuns(offset, data);
+      c.runs.push_back({offset, std::vector<uint8_t>(data.begin(), data.end())});
     }
   } catch (const DosError&) {
     // What the file holds after a failed write is not known here.
@@ -315,22 +363,22 @@ void DosFile::DeferWrites() {
 }
 
 void DosFile::Flush() {
-  if (!cache_ || cache_->deferred.empty()) return;
+  if (!cache_ || cache_->runs.empty()) return;
   Cache& c = *cache_;
-  // The run is dropped even when its write fails, so that it fails once.
-  std::vector<uint8_t> run = std::exchange(c.deferred, {});
+  // The runs are dropped even when a write fails, so that they fail once.
+  std::vector<Cache::Run> runs = std::exchange(c.runs, {});
+  std::sort(runs.begin(), runs.end(),
+            [](const Cache::Run& a, const Cache::Run& b) { return a.start < b.start; });
   try {
-    WriteHost(c.deferredStart, run);
+    for (const Cache::Run& run : runs) WriteHost(run.start, run.bytes);
   } catch (const DosError&) {
     c.extents.clear();  // they hold bytes that never reached the file
     throw;
   }
-  run.clear();
-  c.deferred.swap(run);  // keeps the buffer for the next run
 }
 
 void DosFile::FlushQuietly() {
-  if (!cache_ || cache_->deferred.empty() || fd_ < 0) return;
+  if (!cache_ || cache_->runs.empty() || fd_ < 0) return;
   try {
     Flush();
   } catch (const DosError&) {
@@ -347,8 +395,8 @@ void DosFile::CloseDescriptor() {
 uint64_t DosFile::Size() const {
   if (fd_ < 0) FailDos(kErrBadHandle, hostPath_);
   const uint64_t size = HostSize(fd_, hostPath_);
-  if (!cache_ || cache_->deferred.empty()) return size;
-  return std::max(size, cache_->DeferredEnd());
+  if (!cache_ || cache_->runs.empty()) return size;
+  return std::max(size, cache_->RunsEnd());
 }
 
 void DosFile::Truncate(uint64_t size) {

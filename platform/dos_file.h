@@ -25,7 +25,8 @@ struct BlockCacheOptions {
   size_t blockSize = 64 * 1024;    // largest read into one cached extent; reads this long go direct
   size_t pageSize = 4096;          // a read that continues no cached extent reads whole pages
   size_t extents = 8;              // cached extents per file, the least recently used replaced
-  size_t deferLimit = 256 * 1024;  // deferred writes gathered before they go to the file
+  size_t deferLimit = 256 * 1024;  // longest run of deferred writes gathered in memory
+  size_t deferRuns = 4;            // runs gathered at once before all go to the file
 };
 
 class DosFile {
@@ -66,10 +67,13 @@ class DosFile {
   // handle when it is moved and ends with Close.
   void UseBlockCache(const BlockCacheOptions& options = {});
   bool HasBlockCache() const { return cache_ != nullptr; }
-  // With a block cache: writes that follow one another are gathered in
-  // memory (up to deferLimit bytes) and written as one run when a write
-  // elsewhere comes, on Flush, Truncate or Close. A failing run throws its
-  // DOS error there (101 disk full, ...); the bytes of that run are dropped
+  // With a block cache: writes are gathered in memory in runs, each covering
+  // up to deferLimit bytes of the file from its first write on (the bytes
+  // between writes of a run are read from the file), and written when a write
+  // fits no run and deferRuns runs are gathered, on Flush, Truncate or Close;
+  // so records written in a few streams over the file (parents in one place,
+  // children in another) go to the file in long runs. A failing run throws
+  // its DOS error there (101 disk full, ...); the gathered bytes are dropped
   // and the cache with them, so later reads show what the file holds.
   void DeferWrites();
   // Writes the deferred bytes; throws as WriteAt.

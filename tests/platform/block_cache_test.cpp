@@ -38,6 +38,7 @@ BlockCacheOptions TinyCache() {
   o.pageSize = 16;
   o.extents = 2;
   o.deferLimit = 48;
+  o.deferRuns = 2;
   return o;
 }
 
@@ -166,6 +167,38 @@ TEST_F(BlockCacheTest, DeferredWritesReachTheFileOnFlushCloseAndDestruction) {
     file.WriteAt(1, Bytes(1, 'd'));
   }  // the destructor writes what is gathered
   EXPECT_EQ(HostBytes("RUN.DAT")[1], 'd');
+}
+
+// Records rewritten in two streams (parents near the start, children
+// further on), with gaps between them, stay gathered until the runs are full
+// or flushed; the gaps keep what the file holds.
+TEST_F(BlockCacheTest, InterleavedWritesWithGapsAreGatheredInRuns) {
+  Bytes original(400);
+  for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i);
+  MakeHostFile("TWO.DAT", std::string(original.begin(), original.end()));
+  DosFile file = DosFile::Open("TWO.DAT", OpenMode::ReadWrite);
+  BlockCacheOptions options = TinyCache();
+  options.deferLimit = 100;
+  file.UseBlockCache(options);
+  file.DeferWrites();
+  Bytes model = original;
+  for (uint64_t step = 0; step < 8; ++step) {
+    for (const uint64_t offset : {10 + step * 10, 200 + step * 12}) {
+      const Bytes data(4, static_cast<uint8_t>(0xA0 + step));
+      file.WriteAt(offset, data);
+      ModelWrite(model, offset, data);
+    }
+  }
+  EXPECT_EQ(HostBytes("TWO.DAT"), original);  // all in the two runs
+  EXPECT_EQ(ReadBack(file, 0, 400), model);
+  file.WriteAt(390, Bytes(20, 0xCC));  // fits neither run: both go first
+  ModelWrite(model, 390, Bytes(20, 0xCC));
+  Bytes onHost = model;
+  onHost.resize(400);
+  std::copy(original.begin() + 390, original.end(), onHost.begin() + 390);
+  EXPECT_EQ(HostBytes("TWO.DAT"), onHost);
+  file.Close();
+  EXPECT_EQ(HostBytes("TWO.DAT"), model);
 }
 
 TEST_F(BlockCacheTest, FailedWritesThrowAtTheWriteOrAtTheFlushPoint) {
