@@ -150,7 +150,8 @@ FamilyImportState& FamilyImport() {
 }
 
 void ResetFamilyImport() {
-  FamilyImport() = FamilyImportState{};
+  static const FamilyImportState kFresh;  // copied: the texts keep their buffers
+  FamilyImport() = kFresh;
 }
 
 uint16_t ReferencedPerson(int column) {

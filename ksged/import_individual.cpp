@@ -755,7 +755,10 @@ PersonImportState& PersonImport() {
 }
 
 void ResetPersonImport() {
-  PersonImport() = PersonImportState{};
+  // Copied from a fresh state, so that the texts keep their buffers from one
+  // person to the next.
+  static const PersonImportState kFresh;
+  PersonImport() = kFresh;
 }
 
 bool AllocatePersonNumber() {

@@ -39,12 +39,15 @@ bool AbortConfirmed() {
   return answer == "Y";
 }
 
-void PresentNowAndThen() {
+// The counters go to the screen now and then: drawing them for every line
+// would only be overwritten before anyone could see it.
+void PresentCountersNowAndThen() {
   ImportState& s = Import();
   if (!s.interactive) return;
   const int64_t now = NowMs();
   if (now - s.lastPresentMs < kPresentIntervalMs) return;
   s.lastPresentMs = now;
+  DrawImportCounters();
   platform::PresentScreen();
 }
 
@@ -164,9 +167,12 @@ void ReadGedcomLine() {
   ImportState& s = Import();
   s.CurrentLine.clear();
   ++s.LineReads;
-  if (s.PassNumber >= 2 && tui::KeyPressed() && AbortConfirmed()) {
-    s.ImportAborted = true;
-    return;
+  if (s.PassNumber >= 2 && tui::KeyPressed()) {
+    DrawImportCounters();  // the screen behind the question shows where the run is
+    if (AbortConfirmed()) {
+      s.ImportAborted = true;
+      return;
+    }
   }
   if (s.reader.ReadLine(s.CurrentLine)) ShowImportProgress();
 }
@@ -192,10 +198,7 @@ void DrawImportCounters() {
 void ShowImportProgress() {
   ImportState& s = Import();
   ++s.LineCount;
-  if (s.interactive) {
-    DrawImportCounters();
-    PresentNowAndThen();
-  }
+  PresentCountersNowAndThen();
   if (s.onProgress)
     s.onProgress({s.PassNumber, s.LineCount, s.PersonsImported, s.FamiliesImported});
 }

@@ -5,6 +5,7 @@
 // paste and the alternate screen, all given back to the shell at every exit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -100,6 +101,8 @@ class NcursesBackend : public TerminalBackend {
   int cursorVisibility_ = -1;
   std::deque<KeyEvent> ready_;
   std::optional<RawInput> pushBack_;
+  // When KeyWaiting last asked the terminal and found nothing.
+  std::chrono::steady_clock::time_point lastIdleAsk_{};
 };
 
 // Opens the process's terminal (standard input and output, or /dev/tty when

@@ -128,10 +128,19 @@ TEST(NcursesBackend, TerminalWithoutCursorAddressingIsRefused) {
   }
 }
 
+// Asked again soon after it found nothing, KeyWaiting answers without
+// asking the terminal (work loops ask for every line); a key that comes is
+// reported after a few milliseconds and left to read.
 TEST(NcursesBackend, KeyWaitingLeavesTheKeyToRead) {
   PipeTerminal terminal("xterm");
   EXPECT_FALSE(terminal.backend->KeyWaiting());
+  const double cpuBefore = CpuSeconds();
+  for (int i = 0; i < 100000; ++i) ASSERT_FALSE(terminal.backend->KeyWaiting());
+  EXPECT_LT(CpuSeconds() - cpuBefore, 0.05);
   terminal.Send("\033[6~");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!terminal.backend->KeyWaiting() && std::chrono::steady_clock::now() < deadline) {
+  }
   EXPECT_TRUE(terminal.backend->KeyWaiting());
   EXPECT_TRUE(terminal.backend->KeyWaiting());
   auto key = terminal.backend->ReadKey(0);
