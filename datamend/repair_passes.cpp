@@ -83,7 +83,6 @@ void ReportUnableToOpen() {
 // Records the passes read into again and again, so that their texts keep
 // their buffers from one record to the next.
 struct PassRecords {
-  PersonRecord person;  // the person being checked or rewritten
   FamilyRecord family;  // the family being checked
   FamilyRecord linked;  // a family a person's link names
 };
@@ -142,14 +141,13 @@ void CheckSpouses(PersonRecord& p) {
 
 void CheckPerson(uint16_t i) {
   LogNumberedLine("Checking PERSON.DAT record #", i);
-  PersonRecord& p = Records().person;
-  store::ReadPerson(i, p);
-  p.RecordNumber = i;
-  CheckParents(i, p);
-  CheckSpouses(p);
-  CheckSupplementaryLinks(i, p.PersonFlags);
-  if (p.Deleted != 0) ++Counts().deletedPersons;
-  store::WritePerson(p);
+  store::UpdatePerson(i, [i](PersonRecord& p) {
+    p.RecordNumber = i;
+    CheckParents(i, p);
+    CheckSpouses(p);
+    CheckSupplementaryLinks(i, p.PersonFlags);
+    if (p.Deleted != 0) ++Counts().deletedPersons;
+  });
 }
 
 bool NamesOtherPartner(const store::SpouseEntry& entry, uint16_t family, uint16_t partner) {
@@ -164,12 +162,11 @@ void CheckSpouseEntries(const PersonRecord& spouse, uint16_t number, uint16_t fa
     return NamesOtherPartner(e, family, partner);
   };
   if (std::none_of(spouse.Spouses.begin(), spouse.Spouses.end(), names)) return;
-  PersonRecord& changed = Records().person;
-  changed = spouse;
-  for (store::SpouseEntry& entry : changed.Spouses)
-    if (names(entry)) entry.SpouseRecord = 0;
-  changed.RecordNumber = number;  // written where it was read
-  store::WritePerson(changed);
+  store::UpdatePerson(number, [&](PersonRecord& changed) {
+    for (store::SpouseEntry& entry : changed.Spouses)
+      if (names(entry)) entry.SpouseRecord = 0;
+    changed.RecordNumber = number;  // written where it was read
+  });
 }
 
 void CheckChildren(uint16_t i, FamilyRecord& f) {
@@ -215,11 +212,10 @@ void RecheckPerson(uint16_t i) {
   if (ValidFamily(read.ParentFamily)) return;
   if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)
     return;  // as it stands
-  PersonRecord& p = Records().person;
-  p = read;
-  p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
-  p.RecordNumber = i;
-  store::WritePerson(p);
+  store::UpdatePerson(i, [i](PersonRecord& p) {
+    p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
+    p.RecordNumber = i;
+  });
 }
 
 bool PersonDeleted(int32_t n) {

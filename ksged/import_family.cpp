@@ -1,5 +1,6 @@
 #include "ksged/import_family.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/config_state.h"
@@ -176,32 +177,35 @@ bool AllocateFamilyNumber() {
 
 void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
-  store::PersonRecord& p = Import().linkedPerson;
-  store::ReadPerson(person, p);
-  for (store::SpouseEntry& entry : p.Spouses) {
-    if (entry.SpouseFamily != 0 && entry.SpouseFamily != f.RecordNumber) continue;
-    if (entry.SpouseFamily == 0) ++p.SpouseCount;
-    entry.SpouseRecord = spouse;
-    entry.SpouseFamily = f.RecordNumber;
-    entry.SpouseMarriageDate = f.MarriageDate.substr(0, kCompactDateLength);
-    entry.SpouseDivorceDate = f.DivorceDate.substr(0, kCompactDateLength);
-    store::WritePerson(p);
-    return;
-  }
+  // The first entry that is free or names this family already.
+  const auto& spouses = store::ReadCachedPerson(person).Spouses;
+  const auto entry = std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
+    return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
+  });
+  if (entry == spouses.end()) return;
+  const auto slot = static_cast<size_t>(entry - spouses.begin());
+  store::UpdatePerson(person, [&](store::PersonRecord& p) {
+    store::SpouseEntry& e = p.Spouses[slot];
+    if (e.SpouseFamily == 0) ++p.SpouseCount;
+    e.SpouseRecord = spouse;
+    e.SpouseFamily = f.RecordNumber;
+    e.SpouseMarriageDate = f.MarriageDate.substr(0, kCompactDateLength);
+    e.SpouseDivorceDate = f.DivorceDate.substr(0, kCompactDateLength);
+  });
 }
 
 void SetParents(uint16_t child) {
   const store::FamilyRecord& f = F().family;
   if (child == 0 || child > store::PersonCount()) return;
-  store::PersonRecord& p = Import().linkedPerson;
-  store::ReadPerson(child, p);
+  const store::PersonRecord& p = store::ReadCachedPerson(child);
   const bool changed = p.FatherRecord != f.HusbandRecord || p.MotherRecord != f.WifeRecord ||
                        p.ParentFamily != f.RecordNumber;
   if (!changed) return;
-  p.FatherRecord = f.HusbandRecord;
-  p.MotherRecord = f.WifeRecord;
-  p.ParentFamily = f.RecordNumber;
-  store::WritePerson(p);
+  store::UpdatePerson(child, [&f](store::PersonRecord& linked) {
+    linked.FatherRecord = f.HusbandRecord;
+    linked.MotherRecord = f.WifeRecord;
+    linked.ParentFamily = f.RecordNumber;
+  });
 }
 
 bool ImportFamily() {

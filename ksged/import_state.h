@@ -132,9 +132,6 @@ struct ImportState {
   uint32_t passFilesUsed = 0;
   uint32_t passFilesUncounted = 0;
 
-  // The person pass 3 links to a family, read into the same texts each time.
-  store::PersonRecord linkedPerson;
-
   // The note file of the current person or family.
   platform::TextWriter noteFile;
   bool noteFileOpen = false;

@@ -267,10 +267,14 @@ void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
 
 // ---- Persons through the cache ----
 
-const PersonRecord& ReadCachedPerson(uint16_t n) {
+namespace {
+
+// The slot holding person n, read into the slot after the cursor when no
+// slot holds it.
+CacheSlot& SlotOf(uint16_t n) {
   FileSetState& s = Store();
-  for (const CacheSlot& slot : s.cache)
-    if (slot.key == n) return slot.person;
+  for (CacheSlot& slot : s.cache)
+    if (slot.key == n) return slot;
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
   // Unpacked straight into its slot, whose texts keep their buffers.
@@ -278,7 +282,15 @@ const PersonRecord& ReadCachedPerson(uint16_t n) {
   CacheSlot& slot = s.cache[static_cast<size_t>(s.cacheCursor - 1)];
   Unpack(bytes, slot.person);
   slot.key = n;
-  return slot.person;
+  slot.bytes = bytes;
+  slot.bytesKnown = true;
+  return slot;
+}
+
+}  // namespace
+
+const PersonRecord& ReadCachedPerson(uint16_t n) {
+  return SlotOf(n).person;
 }
 
 void ReadPerson(uint16_t n, PersonRecord& person) {
@@ -292,14 +304,46 @@ PersonRecord ReadPerson(uint16_t n) {
 }
 
 void WritePerson(const PersonRecord& person) {
+  CacheSlot* cached = nullptr;
   for (CacheSlot& slot : Store().cache) {
     if (slot.key == person.RecordNumber) {
-      slot.person = person;
+      cached = &slot;
       break;
     }
   }
   const PersonBytes bytes = Pack(person);
+  if (cached != nullptr) {
+    cached->person = person;
+    cached->bytesKnown = false;  // known again once written
+  }
   WriteRecord(StoreFile::Person, person.RecordNumber, bytes);
+  if (cached != nullptr) {
+    cached->bytes = bytes;
+    cached->bytesKnown = true;
+  }
+}
+
+void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change) {
+  CacheSlot& slot = SlotOf(n);
+  try {
+    change(slot.person);
+    if (slot.key != n) {
+      // `change` read another person into the slot: what it changed is lost.
+      throw std::logic_error("UpdatePerson: the person cache was used during the change");
+    }
+    const PersonBytes bytes = Pack(slot.person);
+    if (slot.bytesKnown && bytes == slot.bytes) {
+      if (n > Count(StoreFile::Person)) Count(StoreFile::Person) = n;  // as a write would
+      return;
+    }
+    slot.bytesKnown = false;
+    WriteRecord(StoreFile::Person, n, bytes);
+    slot.bytes = bytes;
+    slot.bytesKnown = true;
+  } catch (...) {
+    slot = CacheSlot{};  // as a cleared slot: record 0 as zeros
+    throw;
+  }
 }
 
 void BlankPerson(uint16_t n) {

@@ -104,6 +104,10 @@ constexpr int kCacheSlots = 16;
 struct CacheSlot {
   uint16_t key = 0;  // the record number the slot was read or written as
   PersonRecord person;
+  // The bytes the disk holds for the record, once it was read or written
+  // through the slot.
+  PersonBytes bytes{};
+  bool bytesKnown = false;
 };
 
 struct FileSetState {
@@ -275,6 +279,10 @@ const PersonRecord& ReadCachedPerson(uint16_t n);
 // Writes the person at its own RecordNumber; the slot holding that record, if
 // any, is updated (a record that is not cached is not added).
 void WritePerson(const PersonRecord& person);
+// Reads person n as ReadCachedPerson does, lets `change` change the cached
+// record in place and writes it as record n, unless its bytes are those the
+// disk holds already. `change` must read no person. A failure drops the slot.
+void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change);
 // CurrentPerson := zeros, RecordNumber n, NameOrder "1234".
 void BlankPerson(uint16_t n);
 // CurrentFamily := zeros, RecordNumber n.

@@ -3,6 +3,9 @@
 #include "store/file_set.h"
 
 #include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,14 @@ class FileSetTest : public store_test::StoreDirTest {
       image.insert(image.end(), p.begin(), p.end());
     }
     WriteHostFile("PERSON.DAT", image);
+  }
+
+  // Person n as the host file holds it.
+  PersonRecord StoredPerson(uint16_t n) const {
+    const Bytes image = ReadHostFile("PERSON.DAT");
+    PersonRecord p;
+    Unpack(std::span(image).subspan(static_cast<size_t>(n) * 696, 696), p);
+    return p;
   }
 
   // Changes a person's surname on disk behind the cache's back.
@@ -236,6 +247,58 @@ TEST_F(FileSetTest, ACachedReadIsTheSlotItselfAndFollowsItsWrites) {
   WritePerson(edited);
   EXPECT_EQ(cached.Surname, "Edited");
   EXPECT_EQ(ReadPerson(3), cached);
+}
+
+// UpdatePerson changes the cached record in place and writes it unless the
+// disk holds its bytes already: a change is written, an unchanged record is
+// not (the disk, changed behind the cache's back, keeps what it holds), and
+// a record whose bytes pack differently (a reserved byte set) is written.
+TEST_F(FileSetTest, UpdatePersonWritesOnlyBytesTheDiskDoesNotHold) {
+  struct Case {
+    const char* name;
+    bool reservedByteSet;
+    std::function<void(PersonRecord&)> change;
+    std::string surnameOnDisk;  // after the update
+  };
+  const std::vector<Case> cases = {
+      {"changed", false, [](PersonRecord& p) { p.Surname = "Changed"; }, "Changed"},
+      {"unchanged", false, [](PersonRecord&) {}, "Elsewhere"},
+      {"unchanged, packs otherwise", true, [](PersonRecord&) {}, "P3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetStore();
+    Store().settings.DataPath = "DATA\\";
+    WritePersons(5);
+    if (c.reservedByteSet) {
+      Bytes image = ReadHostFile("PERSON.DAT");
+      image[3 * 696 + 680] = 0x77;
+      WriteHostFile("PERSON.DAT", image);
+    }
+    OpenPersonFile();
+    ASSERT_EQ(ReadCachedPerson(3).Surname, "P3");
+    if (!c.reservedByteSet) RenameOnDisk(3, "Elsewhere");
+    UpdatePerson(3, c.change);
+    CloseDatabase();
+    EXPECT_EQ(StoredPerson(3).Surname, c.surnameOnDisk);
+    EXPECT_EQ(ReadHostFile("PERSON.DAT")[3 * 696 + 680], 0) << "reserved bytes are written as zero";
+  }
+}
+
+// A change that reads other persons loses its slot: the update fails and the
+// record comes from the disk again, unchanged.
+TEST_F(FileSetTest, UpdatePersonFailsWhenTheChangeReadsOtherPersons) {
+  WritePersons(20);
+  OpenPersonFile();
+  EXPECT_THROW(UpdatePerson(3,
+                            [](PersonRecord& p) {
+                              p.Surname = "Lost";
+                              for (uint16_t n = 4; n <= 20; ++n) ReadCachedPerson(n);
+                            }),
+               std::logic_error);
+  EXPECT_EQ(ReadPerson(3).Surname, "P3");
+  CloseDatabase();
+  EXPECT_EQ(StoredPerson(3).Surname, "P3");
 }
 
 TEST_F(FileSetTest, WritingAnUncachedPersonLeavesEverySlotUnchanged) {
