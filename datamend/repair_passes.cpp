@@ -83,7 +83,8 @@ void ReportUnableToOpen() {
 // Records the passes read into again and again, so that their texts keep
 // their buffers from one record to the next.
 struct PassRecords {
-  FamilyRecord family;  // the family being checked
+  PersonRecord numbers;  // the numbers of a person the family and re-check passes look at
+  FamilyRecord family;   // the family being checked
   FamilyRecord linked;  // a family a person's link names
 };
 PassRecords& Records() {
@@ -98,6 +99,12 @@ void LogNumberedLine(std::string_view text, uint16_t n) {
   std::copy_n(text.begin(), length, line.begin());
   const auto end = std::to_chars(line.data() + length, line.data() + line.size(), n).ptr;
   LogLine(std::string_view(line.data(), static_cast<size_t>(end - line.data())));
+}
+
+// The passes after the first look at a person's links and deleted mark only.
+const PersonRecord& PersonNumbers(uint16_t n) {
+  store::ReadPersonNumbers(n, Records().numbers);
+  return Records().numbers;
 }
 
 const FamilyRecord& ReadLinkedFamily(uint16_t n) {
@@ -174,7 +181,7 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
   for (uint16_t& child : f.Children) {
     child = PersonOrZero(child);
     if (child != 0) {
-      const PersonRecord& person = store::ReadCachedPerson(child);
+      const PersonRecord& person = PersonNumbers(child);
       if (person.ParentFamily != i || person.Deleted != 0) child = 0;
     }
     if (child != 0) ++f.ChildCount;
@@ -190,13 +197,13 @@ void CheckFamily(uint16_t i) {
   f.WifeRecord = PersonOrZero(f.WifeRecord);
   if (f.HusbandRecord != 0) {
     // With no wife this reads the blank record 0.
-    const PersonRecord& wife = store::ReadCachedPerson(f.WifeRecord);
+    const PersonRecord& wife = PersonNumbers(f.WifeRecord);
     const bool deleted = wife.Deleted != 0;
     CheckSpouseEntries(wife, f.WifeRecord, i, f.HusbandRecord);
     if (deleted) f.WifeRecord = 0;
   }
   if (f.WifeRecord != 0) {
-    const PersonRecord& husband = store::ReadCachedPerson(f.HusbandRecord);
+    const PersonRecord& husband = PersonNumbers(f.HusbandRecord);
     const bool deleted = husband.Deleted != 0;
     CheckSpouseEntries(husband, f.HusbandRecord, i, f.WifeRecord);
     if (deleted) f.HusbandRecord = 0;
@@ -208,7 +215,7 @@ void CheckFamily(uint16_t i) {
 
 void RecheckPerson(uint16_t i) {
   LogNumberedLine("Re-checking PERSON.DAT record #", i);
-  const PersonRecord& read = store::ReadCachedPerson(i);
+  const PersonRecord& read = PersonNumbers(i);
   if (ValidFamily(read.ParentFamily)) return;
   if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)
     return;  // as it stands
@@ -219,7 +226,7 @@ void RecheckPerson(uint16_t i) {
 }
 
 bool PersonDeleted(int32_t n) {
-  return store::ReadCachedPerson(static_cast<uint16_t>(n)).Deleted != 0;
+  return PersonNumbers(static_cast<uint16_t>(n)).Deleted != 0;
 }
 bool FamilyDeleted(int32_t n) {
   return ReadLinkedFamily(static_cast<uint16_t>(n)).Deleted != 0;

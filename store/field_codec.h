@@ -26,6 +26,16 @@ struct FieldReader {
   }
 };
 
+// The numbers of a record (words and bytes) only; its texts are left as they
+// are. For passes that follow links and read no text.
+struct NumberFieldReader {
+  SpanReader in;
+  void Word(size_t offset, uint16_t& v) const { v = in.Word(offset); }
+  void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
+  void Text(size_t, size_t, std::string&) const {}
+  void Fixed(size_t, size_t, std::string&) const {}
+};
+
 struct FieldWriter {
   SpanWriter out;
   void Word(size_t offset, const uint16_t& v) { out.Word(offset, v); }

@@ -293,6 +293,19 @@ const PersonRecord& ReadCachedPerson(uint16_t n) {
   return SlotOf(n).person;
 }
 
+void ReadPersonNumbers(uint16_t n, PersonRecord& person) {
+  for (const CacheSlot& slot : Store().cache) {
+    if (slot.key == n) {
+      // A cleared slot holds record 0 as zeros, whatever the disk holds.
+      UnpackNumbers(slot.bytesKnown ? slot.bytes : Pack(slot.person), person);
+      return;
+    }
+  }
+  PersonBytes bytes{};
+  ReadRecord(StoreFile::Person, n, bytes);
+  UnpackNumbers(bytes, person);
+}
+
 void ReadPerson(uint16_t n, PersonRecord& person) {
   person = ReadCachedPerson(n);
 }

@@ -276,6 +276,9 @@ PersonRecord ReadPerson(uint16_t n);
 // The same read without a copy: the cache slot itself, valid until the next
 // ReadPerson, WritePerson or ClearPersonCache.
 const PersonRecord& ReadCachedPerson(uint16_t n);
+// The numbers of person n (see UnpackNumbers) as ReadCachedPerson gives them,
+// into `person`, whose texts stay as they are. The cache is left as it is.
+void ReadPersonNumbers(uint16_t n, PersonRecord& person);
 // Writes the person at its own RecordNumber; the slot holding that record, if
 // any, is updated (a record that is not cached is not added).
 void WritePerson(const PersonRecord& person);

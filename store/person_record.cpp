@@ -70,6 +70,11 @@ void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
   PersonFields(person, r);
 }
 
+void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
+  NumberFieldReader r{SpanReader(bytes)};
+  PersonFields(person, r);
+}
+
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes) {
   PersonRecord person;
   Unpack(bytes, person);

@@ -130,6 +130,9 @@ PersonBytes Pack(const PersonRecord& person);
 // Memory form from disk bytes; a short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
+// Only the numbers: record numbers, flags, counts and the deleted mark; the
+// texts of `person` stay as they are.
+void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);
 
 // The text of a zero-filled field: the bytes up to the first zero byte, or all
 // width bytes when none is zero.
