@@ -285,6 +285,40 @@ TEST_F(FileSetTest, UpdatePersonWritesOnlyBytesTheDiskDoesNotHold) {
   }
 }
 
+// The numbers of a person come from the disk (or its slot) without a text
+// and without touching the cache.
+TEST_F(FileSetTest, ReadPersonNumbersLeavesTextsAndTheCacheAsTheyAre) {
+  WritePersons(5);
+  PersonRecord linked;
+  linked.RecordNumber = 2;
+  linked.Surname = "Linked";
+  linked.FatherRecord = 7;
+  linked.Spouses[1].SpouseFamily = 3;
+  linked.Deleted = 1;
+  Bytes image = ReadHostFile("PERSON.DAT");
+  const PersonBytes bytes = Pack(linked);
+  std::copy(bytes.begin(), bytes.end(), image.begin() + 2 * 696);
+  WriteHostFile("PERSON.DAT", image);
+  OpenPersonFile();
+  ReadCachedPerson(4);
+  for (const uint16_t n : {uint16_t{2}, uint16_t{4}}) {
+    SCOPED_TRACE(n);
+    const auto slotsBefore = Store().cache;
+    const int cursorBefore = Store().cacheCursor;
+    PersonRecord numbers;
+    numbers.Surname = "kept";
+    ReadPersonNumbers(n, numbers);
+    EXPECT_EQ(numbers.Surname, "kept");
+    EXPECT_EQ(numbers.RecordNumber, n);
+    EXPECT_EQ(numbers.FatherRecord, n == 2 ? 7 : 0);
+    EXPECT_EQ(numbers.Spouses[1].SpouseFamily, n == 2 ? 3 : 0);
+    EXPECT_EQ(numbers.Deleted, n == 2 ? 1 : 0);
+    EXPECT_EQ(Store().cacheCursor, cursorBefore);
+    for (size_t i = 0; i < slotsBefore.size(); ++i)
+      EXPECT_EQ(Store().cache[i].key, slotsBefore[i].key);
+  }
+}
+
 // A change that reads other persons loses its slot: the update fails and the
 // record comes from the disk again, unchanged.
 TEST_F(FileSetTest, UpdatePersonFailsWhenTheChangeReadsOtherPersons) {
