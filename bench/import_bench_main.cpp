@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
     fs::remove_all(target);
     fs::remove_all(root / "baseline");
   }
+  for (size_t r = 0; r < imports.size(); ++r)
+    std::fprintf(stderr, "round %zu: import %.3f baseline %.3f\n", r + 1, imports[r], baselines[r]);
   const double importSeconds = Median(imports);
   const double baselineSeconds = Median(baselines);
 

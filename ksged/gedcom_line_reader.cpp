@@ -1,6 +1,7 @@
 #include "ksged/gedcom_line_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos_error.h"
 
@@ -60,7 +61,22 @@ size_t GedcomLineReader::FillBlock() {
   }
   offset_ += got;
   fill_ = got;
+  nextCarriageReturn_ = nextLineFeed_ = kNotSearched;
   return got;
+}
+
+size_t GedcomLineReader::NextInBlock(uint8_t byte) const {
+  const void* found = std::memchr(buffer_.data() + position_, byte, fill_ - position_);
+  return found == nullptr ? fill_ : static_cast<size_t>(static_cast<const uint8_t*>(found) -
+                                                        buffer_.data());
+}
+
+size_t GedcomLineReader::NextLineEnd() {
+  if (nextCarriageReturn_ == kNotSearched || nextCarriageReturn_ < position_)
+    nextCarriageReturn_ = NextInBlock(kCarriageReturn);
+  if (nextLineFeed_ == kNotSearched || nextLineFeed_ < position_)
+    nextLineFeed_ = NextInBlock(kLineFeed);
+  return std::min(nextCarriageReturn_, nextLineFeed_);
 }
 
 void GedcomLineReader::AppendConverted(std::string& line, const std::string& raw) const {
@@ -79,8 +95,7 @@ bool GedcomLineReader::ReadLine(std::string& line) {
       // The bytes up to the next line end (or the end of the block) at once.
       const uint8_t* start = buffer_.data() + position_;
       const uint8_t* end = buffer_.data() + fill_;
-      const uint8_t* stop = std::find_if(
-          start, end, [](uint8_t b) { return b == kCarriageReturn || b == kLineFeed; });
+      const uint8_t* stop = buffer_.data() + NextLineEnd();
       const size_t room = limit - std::min(limit, collect.size());
       collect.append(reinterpret_cast<const char*>(start),
                      std::min(room, static_cast<size_t>(stop - start)));

@@ -55,6 +55,8 @@ class GedcomLineReader {
 
  private:
   size_t FillBlock();
+  size_t NextLineEnd();
+  size_t NextInBlock(uint8_t byte) const;
   void AppendConverted(std::string& line, const std::string& raw) const;
 
   platform::DosFile file_;
@@ -62,6 +64,11 @@ class GedcomLineReader {
   std::array<uint8_t, kGedcomBlockSize> buffer_{};
   size_t fill_ = 0;
   size_t position_ = 0;
+  // Where the block holds its next CR and LF at or after position_ (fill_:
+  // none), so that each is searched for once per line end, not per byte.
+  static constexpr size_t kNotSearched = SIZE_MAX;
+  size_t nextCarriageReturn_ = kNotSearched;
+  size_t nextLineFeed_ = kNotSearched;
   uint64_t offset_ = 0;
   bool atEnd_ = false;
   bool skipByteOrderMark_ = false;

@@ -145,11 +145,6 @@ void StoreFamily() {
 
 }  // namespace
 
-FamilyImportState& FamilyImport() {
-  static FamilyImportState state;
-  return state;
-}
-
 void ResetFamilyImport() {
   static const FamilyImportState kFresh;  // copied: the texts keep their buffers
   FamilyImport() = kFresh;

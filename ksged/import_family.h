@@ -16,7 +16,11 @@ struct FamilyImportState {
   bool lineDone = true;
   int retry = 0;
 };
-FamilyImportState& FamilyImport();
+// Inline: the import asks for its state many times for every line.
+inline FamilyImportState& FamilyImport() {
+  static FamilyImportState state;
+  return state;
+}
 void ResetFamilyImport();
 
 // Called on a family record line; returns on the next level-0 line (or at

@@ -749,11 +749,6 @@ void CopyDefaultPlaceCodes(store::PersonRecord& p) {
 
 }  // namespace
 
-PersonImportState& PersonImport() {
-  static PersonImportState state;
-  return state;
-}
-
 void ResetPersonImport() {
   // Copied from a fresh state, so that the texts keep their buffers from one
   // person to the next.

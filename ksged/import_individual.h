@@ -32,7 +32,11 @@ struct PersonImportState {
   bool arrival = false;
   int retry = 0;  // passes of the dispatch over the current line
 };
-PersonImportState& PersonImport();
+// Inline: the import asks for its state many times for every line.
+inline PersonImportState& PersonImport() {
+  static PersonImportState state;
+  return state;
+}
 void ResetPersonImport();
 
 // Called on a person record line; returns on the next level-0 line (or at

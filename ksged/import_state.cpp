@@ -141,11 +141,6 @@ uint16_t XrefIndex::Lookup(std::string_view xref, uint32_t personsImported) {
 
 // ---- State ----
 
-ImportState& Import() {
-  static ImportState state;
-  return state;
-}
-
 void ResetImportRun() {
   ImportState& s = Import();
   ImportState fresh;

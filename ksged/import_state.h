@@ -138,7 +138,11 @@ struct ImportState {
 
   int64_t lastPresentMs = 0;
 };
-ImportState& Import();
+// Inline: the import asks for its state many times for every line.
+inline ImportState& Import() {
+  static ImportState state;
+  return state;
+}
 // Back to the start of a run (the answers and the hooks stay).
 void ResetImportRun();
 // Everything back to the program start.
