@@ -114,6 +114,32 @@ bool GedcomLineReader::ReadLine(std::string& line) {
   }
 }
 
+uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
+  uint32_t skipped = 0;
+  for (;;) {
+    if (position_ >= fill_ && (atEnd_ || FillBlock() == 0)) return skipped;
+    const uint8_t b = buffer_[position_];
+    if (b == kCarriageReturn || b == kLineFeed) {
+      ++position_;  // an empty line, which ReadLine passes over too
+      continue;
+    }
+    // In a converted set a line may begin with bytes that become `first`.
+    const bool mayConvert = charset_ != GedcomCharset::AsIs && b >= 0x80;
+    if (b == static_cast<uint8_t>(first) || mayConvert) return skipped;
+    // To the end of this line, across blocks if need be.
+    for (;;) {
+      const size_t end = NextLineEnd();
+      if (end < fill_) {
+        position_ = end + 1;
+        ++skipped;
+        break;
+      }
+      position_ = fill_;
+      if (atEnd_ || FillBlock() == 0) return skipped;  // a last line without a line end
+    }
+  }
+}
+
 void GedcomLineReader::DetectCharset() {
   charset_ = GedcomCharset::AsIs;
   skipByteOrderMark_ = false;

@@ -39,6 +39,12 @@ class GedcomLineReader {
   // by a line end; false when the end of the file came first (the line then
   // holds the unterminated last line, or nothing).
   bool ReadLine(std::string& line);
+  // Passes over the lines that do not begin with `first` (ASCII), up to the
+  // next one that does or, in a converted set, may after conversion (left
+  // for ReadLine), or the end of the file. Returns how many
+  // lines ended by a line end were passed: the count ReadLine's true answers
+  // would have made. The lines are not converted or copied.
+  uint32_t SkipLinesNotBeginningWith(char first);
   // The last block read returned nothing.
   bool AtEnd() const { return atEnd_; }
   bool IsOpen() const { return file_.IsOpen() || memory_.has_value(); }

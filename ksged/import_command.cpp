@@ -31,8 +31,13 @@ constexpr int32_t kProgressEveryLines = 20000;
 
 // A line on the error stream at the start of each pass and every
 // kProgressEveryLines lines.
-void ReportProgress(std::ostream& err, const ImportProgress& p) {
-  if (p.lines != 1 && p.lines % kProgressEveryLines != 0) return;
+// A line for the first line of a pass and for every kProgressEveryLines
+// lines (the counts may pass over several lines at once).
+void ReportProgress(std::ostream& err, const ImportProgress& p, ImportProgress& last) {
+  const bool next =
+      p.pass != last.pass || p.lines / kProgressEveryLines > last.lines / kProgressEveryLines;
+  if (p.lines != 1 && !next) return;
+  last = p;
   err << "Pass " << p.pass << ": line " << p.lines << ", " << p.persons << " persons, "
       << p.families << " families imported\n";
 }
@@ -59,7 +64,9 @@ int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostr
   s.notesMode =
       static_cast<uint8_t>(options.notesMode.value_or(ExportState().Options.ImportNotesMode));
   s.searchSuffixes = options.suffixes.value_or(ExportState().Options.ImportSearchSuffixes);
-  s.onProgress = [&err](const ImportProgress& p) { ReportProgress(err, p); };
+  s.onProgress = [&err, last = ImportProgress{}](const ImportProgress& p) mutable {
+    ReportProgress(err, p, last);
+  };
   ResetImportRun();
   const std::optional<std::string> dosPath = platform::DosPathOfHostPath(options.file);
   if (!dosPath) {

@@ -222,7 +222,7 @@ void PassTwo() {
         (Contains(s.CurrentLine, "@ INDI") || Contains(s.CurrentLine, "@INDI")))
       ImportIndividual();
     else
-      ReadGedcomLine();
+      ReadNextLevelZeroLine();
     if (AtEndOfFile() && s.CurrentLine.empty()) break;
     if (s.DatabaseFull) break;
   }
@@ -246,7 +246,7 @@ void PassThree() {
     if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
       if (!ImportFamily()) break;
     } else {
-      ReadGedcomLine();
+      ReadNextLevelZeroLine();
     }
     if (AtEndOfFile() && s.CurrentLine.empty()) break;
   }

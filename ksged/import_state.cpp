@@ -141,6 +141,10 @@ uint16_t XrefIndex::Lookup(std::string_view xref, uint32_t personsImported) {
 
 // ---- State ----
 
+namespace detail {
+ImportState theImportState;
+}
+
 void ResetImportRun() {
   ImportState& s = Import();
   ImportState fresh;
@@ -170,6 +174,17 @@ void ReadGedcomLine() {
     }
   }
   if (s.reader.ReadLine(s.CurrentLine)) ShowImportProgress();
+}
+
+void ReadNextLevelZeroLine() {
+  ImportState& s = Import();
+  const uint32_t passed = s.reader.SkipLinesNotBeginningWith('0');
+  if (passed > 0) {
+    s.LineReads += passed;
+    s.LineCount += passed - 1;
+    ShowImportProgress();  // the last of them
+  }
+  ReadGedcomLine();
 }
 
 bool AtEndOfFile() {

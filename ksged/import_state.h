@@ -138,10 +138,13 @@ struct ImportState {
 
   int64_t lastPresentMs = 0;
 };
-// Inline: the import asks for its state many times for every line.
+// The import asks for its state many times for every line: an object of
+// its own with an accessor that inlines to its address.
+namespace detail {
+extern ImportState theImportState;
+}
 inline ImportState& Import() {
-  static ImportState state;
-  return state;
+  return detail::theImportState;
 }
 // Back to the start of a run (the answers and the hooks stay).
 void ResetImportRun();
@@ -153,6 +156,10 @@ void ResetImport();
 // after a confirmed abort). In passes 2 and 3 a waiting ESC asks whether to
 // abort.
 void ReadGedcomLine();
+// The next line that can begin a record (level 0) into CurrentLine, as
+// ReadGedcomLine would read it after reading and dropping the lines before
+// it: those are counted, but not converted or copied.
+void ReadNextLevelZeroLine();
 bool AtEndOfFile();
 // The level of CurrentLine is below 2 and it is not empty, or the file ended.
 bool AtBlockEnd();

@@ -134,7 +134,8 @@ struct DosFile::Cache {
     for (Run& r : runs) {
       const uint64_t lo = std::max(offset, r.start);
       const uint64_t hi = std::min(offset + data.size(), r.End());
-      if (lo < hi) std::memcpy(r.bytes.data() + (lo - r.start), data.data() + (lo - offset), hi - lo);
+      if (lo < hi)
+        std::memcpy(r.bytes.data() + (lo - r.start), data.data() + (lo - offset), hi - lo);
     }
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ksged/gedcom_line_reader.h"
@@ -66,6 +67,50 @@ TEST(GedcomLineReader, LinesAcrossBlockBoundariesAndControlBytesStayWhole) {
   bytes += straddling + "\n";
   const Read r = ReadAll(bytes);
   EXPECT_EQ(r.lines.back(), straddling);
+}
+
+// Passing over the lines below level 0 loses no level-0 line and counts what
+// reading every line counts: line ends of every kind, blank lines, lines
+// across the block boundary (of either kind), a last line without a line
+// end, a byte-order mark, and UTF-8 lines beginning with converted bytes.
+TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
+  std::string straddle;
+  while (straddle.size() < ksged::kGedcomBlockSize - 50) straddle += "1 NOTE filler\r\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"CR LF", "0 HEAD\r\n1 SOUR X\r\n2 VERS 1\r\n0 @I1@ INDI\r\n1 SEX M\r\n0 TRLR\r\n"},
+      {"LF and CR", "0 HEAD\n1 SOUR X\n0 @I1@ INDI\r1 SEX M\r0 TRLR\r"},
+      {"blank lines", "\r\n\r\n1 A\n\n\n0 HEAD\r\r\n\n1 B\n\n0 TRLR\n\n"},
+      {"long line over the block", straddle + "1 NOTE " + std::string(300, 'x') + "\r\n0 TRLR\r\n"},
+      {"level 0 over the block", straddle + "0 @F1@ FAM " + std::string(100, 'y') + "\n1 HUSB\n"},
+      {"last line without end", "0 HEAD\n1 SOUR X\n1 NOTE end"},
+      {"last level-0 line without end", "1 SOUR X\n0 TRLR"},
+      {"byte-order mark", "\xEF\xBB\xBF"
+                          "1 X\n0 HEAD\n"},
+      // ANSEL's accent comes before its letter: the line becomes "0 @F1@ FAM".
+      {"converted first bytes", "0 HEAD\n1 CHAR ANSEL\n1 X\n\xE2"
+                                "0 @F1@ FAM\n1 Y\n0 TRLR\n"},
+  };
+  const auto levelZero = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+      if (!line.empty() && line[0] == '0') kept.push_back(line);
+    return kept;
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const Read every = ReadAll(bytes, true);
+    GedcomLineReader reader = GedcomLineReader::FromBytes(bytes);
+    reader.DetectCharset();
+    Read skipping;
+    std::string line;
+    for (int guard = 0; guard < 100000 && !reader.AtEnd(); ++guard) {
+      skipping.terminated += static_cast<int>(reader.SkipLinesNotBeginningWith('0'));
+      if (reader.ReadLine(line)) ++skipping.terminated;
+      if (!line.empty()) skipping.lines.push_back(line);
+    }
+    EXPECT_EQ(levelZero(skipping.lines), levelZero(every.lines));
+    EXPECT_EQ(skipping.terminated, every.terminated);
+  }
 }
 
 TEST(GedcomLineReader, DetectsTheCharacterSetFromTheHeader) {
