@@ -8,6 +8,7 @@
 // Usage: import_bench [persons] [rounds]   (default 65535 and 5; the families
 //                                          are 30000 of every 65535 persons)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Processor time of this process (user + system) so far: unlike the wall
+// clock it does not count the time other programs held the processor.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -139,6 +151,7 @@ void WriteFilesLike(const fs::path& dir, const FileSizes& files) {
 
 struct ImportRound {
   double seconds = 0;
+  double processorSeconds = 0;
   std::array<double, 3> passSeconds{};
   uint16_t persons = 0;
   uint16_t families = 0;
@@ -156,12 +169,14 @@ ImportRound TimeImport(const fs::path& dir, const fs::path& target, const std::s
   ksged::Import().interactive = false;
   ImportRound round;
   std::array<double, 4> passStart{};
+  const double cpu0 = ProcessorSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   ksged::Import().onProgress = [&](const ksged::ImportProgress& p) {
     if (p.lines == 1) passStart[static_cast<size_t>(p.pass)] = Seconds(t0);
   };
   if (!ksged::RunImportPasses(gedcom)) std::exit(1);
   round.seconds = Seconds(t0);
+  round.processorSeconds = ProcessorSeconds() - cpu0;
   round.passSeconds = {passStart[2] - passStart[1], passStart[3] - passStart[2],
                        round.seconds - passStart[3]};
   round.persons = ksged::Import().PersonsImported;
@@ -201,7 +216,7 @@ int main(int argc, char** argv) {
 
   // The import and its baseline take turns, so that what else the machine
   // does falls on both alike; the medians are compared.
-  std::vector<double> imports, baselines;
+  std::vector<double> imports, baselines, importCpu, baselineCpu;
   std::array<std::vector<double>, 3> passes;
   ImportRound last;
   size_t lines = 0;
@@ -209,18 +224,22 @@ int main(int argc, char** argv) {
     const fs::path target = root / ("target" + std::to_string(r));
     last = TimeImport(source, target, gedcom);
     imports.push_back(last.seconds);
+    importCpu.push_back(last.processorSeconds);
     for (size_t p = 0; p < 3; ++p) passes[p].push_back(last.passSeconds[p]);
     fs::current_path(target);
+    const double cpu1 = ProcessorSeconds();
     const auto t1 = std::chrono::steady_clock::now();
     lines = ReadThreeTimes(gedcom);
     WriteFilesLike(root / "baseline", last.added);
     baselines.push_back(Seconds(t1));
+    baselineCpu.push_back(ProcessorSeconds() - cpu1);
     fs::current_path(root);
     fs::remove_all(target);
     fs::remove_all(root / "baseline");
   }
   for (size_t r = 0; r < imports.size(); ++r)
-    std::fprintf(stderr, "round %zu: import %.3f baseline %.3f\n", r + 1, imports[r], baselines[r]);
+    std::fprintf(stderr, "round %zu: import %.3f s (%.3f s processor), baseline %.3f s (%.3f s)\n",
+                 r + 1, imports[r], importCpu[r], baselines[r], baselineCpu[r]);
   const double importSeconds = Median(imports);
   const double baselineSeconds = Median(baselines);
 
@@ -233,6 +252,8 @@ int main(int argc, char** argv) {
               static_cast<double>(TotalBytes(last.added)) / 1e6, baselineSeconds);
   std::printf("  ratio import/baseline          %8.2f (target <= 4)\n",
               importSeconds / baselineSeconds);
+  std::printf("  in processor time: import %.3f s, baseline %.3f s, ratio %.2f\n",
+              Median(importCpu), Median(baselineCpu), Median(importCpu) / Median(baselineCpu));
   std::printf(
       "  (file written by the whole-database export of %u persons and %u families in "
       "%.3f s)\n",

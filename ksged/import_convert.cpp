@@ -239,17 +239,24 @@ void ParseTitleLine(std::string_view line, bool searchSuffixes, store::PersonRec
 }
 
 std::array<std::string, 4> SplitPlace(std::string_view value, size_t width) {
-  std::string s = std::string(value) + ",";
-  std::array<std::string, 4> parts;
+  // The value with a comma after it: the first three parts end at a comma
+  // each, the fourth is the rest without its trailing commas.
+  const std::string withComma = std::string(value) + ",";
+  std::string_view rest = withComma;
+  std::array<std::string_view, 4> views;
   for (size_t k = 0; k < 3; ++k) {
-    const size_t comma = s.find(',');
-    if (comma == std::string::npos) continue;
-    parts[k] = s.substr(0, comma);
-    s.erase(0, comma + 1);
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) continue;
+    views[k] = rest.substr(0, comma);
+    rest.remove_prefix(comma + 1);
   }
-  while (!s.empty() && s.back() == ',') s.pop_back();
-  parts[3] = s;
-  for (std::string& part : parts) part = Cut(TrimBoth(part), width);
+  while (!rest.empty() && rest.back() == ',') rest.remove_suffix(1);
+  views[3] = rest;
+  std::array<std::string, 4> parts;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string_view part = tui::TrimmedView(views[k], 'B');
+    parts[k] = part.substr(0, std::min(width, part.size()));
+  }
   return parts;
 }
 

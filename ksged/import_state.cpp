@@ -361,9 +361,12 @@ void OpenImportNoteFile(bool family, uint16_t recordNumber) {
     std::string directory =
         store::NoteDirectoryPath(kind, recordNumber, notesPath, settings.NotesInOneDirectory);
     if (!directory.empty() && directory.back() == '\\') directory.pop_back();
-    if (!platform::DirectoryExists(directory)) {
-      const int error = platform::MakeDirectory(directory);
-      if (error != 0) platform::FailDos(error, directory);
+    if (!s.noteDirectories.contains(directory)) {
+      if (!platform::DirectoryExists(directory)) {
+        const int error = platform::MakeDirectory(directory);
+        if (error != 0) platform::FailDos(error, directory);
+      }
+      s.noteDirectories.insert(directory);
     }
   }
   s.noteFile = platform::TextWriter::Append(store::NoteFilePath(kind, recordNumber));

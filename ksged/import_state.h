@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ksged/gedcom_line_reader.h"
@@ -135,6 +136,8 @@ struct ImportState {
   // The note file of the current person or family.
   platform::TextWriter noteFile;
   bool noteFileOpen = false;
+  // Note subdirectories found or made by this run, not looked for again.
+  std::unordered_set<std::string> noteDirectories;
 
   int64_t lastPresentMs = 0;
 };

@@ -151,25 +151,22 @@ std::string LeftPart(std::string_view s, int n) {
   return std::string(s.substr(0, static_cast<size_t>(n)));
 }
 
-std::string Trim(std::string_view s, char mode, char ch) {
-  char upper = IsAsciiLower(mode) ? static_cast<char>(mode - 'a' + 'A') : mode;
-  std::string out(s);
-  switch (upper) {
-    case 'A':
-      std::erase(out, ch);
-      return out;
-    case 'L':
-    case 'R':
-    case 'B':
-      break;
-    default:
-      return out;
-  }
-  if (upper != 'R') out.erase(0, std::min(out.find_first_not_of(ch), out.size()));
+std::string_view TrimmedView(std::string_view s, char mode, char ch) {
+  const char upper = IsAsciiLower(mode) ? static_cast<char>(mode - 'a' + 'A') : mode;
+  if (upper != 'L' && upper != 'R' && upper != 'B') return s;
+  if (upper != 'R') s.remove_prefix(std::min(s.find_first_not_of(ch), s.size()));
   if (upper != 'L') {
-    size_t last = out.find_last_not_of(ch);
-    out.erase(last == std::string::npos ? 0 : last + 1);
+    const size_t last = s.find_last_not_of(ch);
+    s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
   }
+  return s;
+}
+
+std::string Trim(std::string_view s, char mode, char ch) {
+  const char upper = IsAsciiLower(mode) ? static_cast<char>(mode - 'a' + 'A') : mode;
+  if (upper != 'A') return std::string(TrimmedView(s, mode, ch));
+  std::string out(s);
+  std::erase(out, ch);
   return out;
 }
 

@@ -30,6 +30,8 @@ std::string JustifyRight(std::string_view s, int width, char ch = ' ');
 std::string RightPart(std::string_view s, int n);
 std::string LeftPart(std::string_view s, int n);
 std::string Trim(std::string_view s, char mode, char ch = ' ');
+// Trim's modes L, R and B (any case) without a copy: the part of s kept.
+std::string_view TrimmedView(std::string_view s, char mode, char ch = ' ');
 int LastPos(char ch, std::string_view s);
 int FirstCapital(std::string_view s);
 char FirstCapitalChar(std::string_view s);
