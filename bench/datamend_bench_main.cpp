@@ -173,6 +173,27 @@ double Mend(std::FILE* sink, bool cached) {
   return seconds;
 }
 
+// The lines a mend logs, captured (not timed).
+std::vector<std::string> CapturedLog() {
+  config::ConfigState& cfg = config::Configuration();
+  cfg.Config.CurrentDatabase = "BENCH";
+  cfg.Settings = config::ReadSettings("BENCH");
+  datamend::ResetRepairLog(datamend::LogOutput::Capture);
+  datamend::ResetRepair(datamend::SupplementaryScan::OnePerFile);
+  datamend::RunRepairPasses();
+  store::ResetStore();
+  return datamend::RepairLog().lines;
+}
+
+// Writing those lines alone, as the mend writes its log, part of any mend.
+double WriteLog(const std::vector<std::string>& lines, std::FILE* sink) {
+  datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
+  const auto start = Clock::now();
+  for (const std::string& line : lines) datamend::LogLine(line);
+  std::fflush(sink);
+  return Seconds(start);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -198,13 +219,15 @@ int main(int argc, char** argv) {
   std::FILE* sink = std::fopen("/dev/null", "w");
 
   uint64_t checksum = 0;
-  std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends;
+  const std::vector<std::string> log = CapturedLog();
+  std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs;
   for (int round = 0; round < rounds; ++round) {
     blocks.push_back(ReadInBlocks(checksum));
     records.push_back(ReadRecordByRecord(checksum, true));
     uncachedRecords.push_back(ReadRecordByRecord(checksum, false));
     mends.push_back(Mend(sink, true));
     uncachedMends.push_back(Mend(sink, false));
+    logs.push_back(WriteLog(log, sink));
   }
   std::fclose(sink);
   fs::current_path(previous);
@@ -221,6 +244,8 @@ int main(int argc, char** argv) {
   line("read every record once, one host call each", Median(uncachedRecords));
   line("mend without the block cache", Median(uncachedMends));
   line("mend (one scan per supplementary file)", m);
+  const std::string logLine = "  of it: writing its " + std::to_string(log.size()) + " log lines";
+  line(logLine.c_str(), Median(logs));
   std::printf("  ratio mend / reading every file once       %7.2f (target 3)\n", m / b);
   std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(checksum));
   return 0;
