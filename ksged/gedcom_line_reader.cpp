@@ -180,7 +180,8 @@ bool StartsWith(std::string_view line, std::string_view x) {
 bool TagAt3(std::string_view line, std::string_view x) {
   // The first occurrence begins at column 3: x stands there and not at
   // column 1 or 2.
-  if (x.empty() || line.size() < 2 + x.size() || line.substr(2, x.size()) != x) return false;
+  if (x.empty() || line.size() < 2 + x.size() || line[2] != x[0]) return false;
+  if (line.substr(2, x.size()) != x) return false;
   return line.substr(0, x.size()) != x && line.substr(1, x.size()) != x;
 }
 
@@ -193,8 +194,12 @@ int LevelOf(std::string_view line) {
   return line[0] - '0';
 }
 
+std::string_view WithoutView(std::string_view line, size_t n) {
+  return n >= line.size() ? std::string_view() : line.substr(n);
+}
+
 std::string Without(std::string_view line, size_t n) {
-  return n >= line.size() ? std::string() : std::string(line.substr(n));
+  return std::string(WithoutView(line, n));
 }
 
 std::string ValueOf(std::string_view line) {

@@ -97,6 +97,7 @@ int LevelOf(std::string_view line);
 std::string ValueOf(std::string_view line);
 // The line without its first n characters.
 std::string Without(std::string_view line, size_t n);
+std::string_view WithoutView(std::string_view line, size_t n);
 // A record line ("0 @...") names its identifier from column 4 up to the
 // character before the last "@", cut to 10 characters.
 std::string RecordXref(std::string_view line);

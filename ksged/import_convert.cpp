@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "ksged/gedcom_line_reader.h"
 #include "tui/text_utils.h"
@@ -155,7 +156,49 @@ std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect
   return Cut(day + month + year, 13);
 }
 
+namespace {
+
+bool AsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool AsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The commonest date, "D MON YYYY" or "DD MON YYYY" in ASCII and nothing
+// else, outside the compact dialect: no qualifier can be in it, so the rules
+// give the day (blank-filled to two), the month capitalised and the year;
+// they are put together here without the general steps.
+std::optional<GedcomDate> PlainDate(std::string_view text, const DateDialect& dialect) {
+  if (dialect.compact || text.size() < 10 || text.size() > 11) return std::nullopt;
+  const size_t dayDigits = text.size() - 9;
+  for (size_t i = 0; i < dayDigits; ++i)
+    if (!AsciiDigit(text[i])) return std::nullopt;
+  const std::string_view rest = text.substr(dayDigits);  // " MON YYYY"
+  if (rest[0] != ' ' || rest[4] != ' ') return std::nullopt;
+  for (size_t i = 1; i <= 3; ++i)
+    if (!AsciiLetter(rest[i])) return std::nullopt;
+  for (size_t i = 5; i <= 8; ++i)
+    if (!AsciiDigit(rest[i])) return std::nullopt;
+  GedcomDate result;
+  result.date = dayDigits == 2 ? std::string(text.substr(0, 2)) : " " + std::string(1, text[0]);
+  result.date += AsciiUpper(rest[1]);
+  result.date += AsciiLower(rest[2]);
+  result.date += AsciiLower(rest[3]);
+  result.date += rest.substr(5, 4);
+  return result;
+}
+
+}  // namespace
+
 GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
+  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
   std::string text = Without(line, 7);
   GedcomDate result;
   result.code = ParseDateQualifier(text, dialect);

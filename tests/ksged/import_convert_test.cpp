@@ -48,6 +48,33 @@ TEST(ImportDates, DateLinesGiveStoredDatesAndCodes) {
   }
 }
 
+// Dates of the commonest form take a shorter way; over days of one and two
+// digits, months in any letter case (and three letters that are no month),
+// years and both dialects of a non-compact file, and near-misses of the
+// form, it gives what the qualifier and date rules give.
+TEST(ImportDates, PlainDatesGiveWhatTheGeneralRulesGive) {
+  std::vector<std::string> values;
+  for (const std::string day : {"1", "9", "01", "12", "31", "00"})
+    for (const std::string month : {"MAR", "mar", "mAr", "XYZ", "Dec"})
+      for (const std::string year : {"1850", "0099", "2026"})
+        values.push_back(day + " " + month + " " + year);
+  for (const std::string odd : {"12 MAR 185", "123 MAR 1850", "12 MA1 1850", "12 MARC 1850",
+                                "12  MAR 1850", "1a MAR 1850", "12 MAR 1850 ", "12 MAR 18x0",
+                                " 5 MAR 1850", "5 ABT 1850", "12 BEF 1850"})
+    values.push_back(odd);
+  for (const DateDialect dialect : {DateDialect{false, false}, DateDialect{false, true}}) {
+    for (const std::string& value : values) {
+      SCOPED_TRACE(value);
+      std::string text = value;
+      const std::string code = ksged::ParseDateQualifier(text, dialect);
+      const std::string date = ksged::ConvertGedcomDate(text, dialect);
+      const ksged::GedcomDate d = ksged::ConvertDateLine("2 DATE " + value, dialect);
+      EXPECT_EQ(d.date, date);
+      EXPECT_EQ(d.code, code);
+    }
+  }
+}
+
 TEST(ImportDates, DateCodeAndPlaceCodeLines) {
   std::string code = "A";
   ksged::ReadDateCodeLine("2 DATA KINSTEAD DATE CODE: B", code);
