@@ -820,7 +820,7 @@ void ImportIndividual() {
   w.person.Deleted = 0;
   // The memory form as the disk holds it (texts cut to their widths), so
   // that the cache and the disk agree.
-  store::Unpack(store::Pack(w.person), w.person);
+  if (!store::InStoredForm(w.person)) store::Unpack(store::Pack(w.person), w.person);
   store::WritePerson(w.person);
   ++run.PersonsImported;
 }

@@ -36,6 +36,19 @@ struct NumberFieldReader {
   void Fixed(size_t, size_t, std::string&) const {}
 };
 
+// Whether every text of a record is as FieldReader would give it back from
+// the bytes FieldWriter makes: no text longer than its field, and no NUL in
+// a zero-filled field (it would end the text there).
+struct StoredFormCheck {
+  bool stored = true;
+  void Word(size_t, const uint16_t&) {}
+  void Byte(size_t, const uint8_t&) {}
+  void Text(size_t, size_t maxLength, const std::string& s) { stored &= s.size() <= maxLength; }
+  void Fixed(size_t, size_t width, const std::string& s) {
+    stored &= s.size() <= width && s.find('\0') == std::string::npos;
+  }
+};
+
 struct FieldWriter {
   SpanWriter out;
   void Word(size_t offset, const uint16_t& v) { out.Word(offset, v); }

@@ -70,6 +70,12 @@ void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
   PersonFields(person, r);
 }
 
+bool InStoredForm(const PersonRecord& person) {
+  StoredFormCheck check;
+  PersonFields(person, check);
+  return check.stored;
+}
+
 void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
   NumberFieldReader r{SpanReader(bytes)};
   PersonFields(person, r);

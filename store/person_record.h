@@ -130,6 +130,8 @@ PersonBytes Pack(const PersonRecord& person);
 // Memory form from disk bytes; a short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
+// Whether Unpack(Pack(person)) gives the person back as it is.
+bool InStoredForm(const PersonRecord& person);
 // Only the numbers: record numbers, flags, counts and the deleted mark; the
 // texts of `person` stay as they are.
 void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);

@@ -49,6 +49,31 @@ TEST(PersonCodec, LongerTextsAreCutToTheirField) {
   EXPECT_EQ(back.BirthDate, "");
 }
 
+// A person is in its stored form exactly when packing and unpacking gives
+// it back unchanged.
+TEST(PersonCodec, InStoredFormTellsWhetherARoundTripChangesThePerson) {
+  struct Case {
+    const char* name;
+    std::function<void(PersonRecord&)> set;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"fits", [](PersonRecord& p) { p.Surname = "Smith"; }, true},
+      {"fills its field", [](PersonRecord& p) { p.Surname = std::string(18, 'x'); }, true},
+      {"longer than its field", [](PersonRecord& p) { p.Surname = std::string(19, 'x'); }, false},
+      {"a NUL inside", [](PersonRecord& p) { p.BirthPlace[2] = std::string("AB\0CD", 5); }, false},
+      {"a long one-character code", [](PersonRecord& p) { p.Sex = "MF"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PersonRecord p;
+    p.NameOrder = "1234";
+    c.set(p);
+    EXPECT_EQ(InStoredForm(p), c.stored);
+    EXPECT_EQ(UnpackPerson(Pack(p)) == p, c.stored);
+  }
+}
+
 TEST(PersonCodec, ReservedBytesAreWrittenAsZero) {
   PersonRecord p;
   p.Surname = "Jones";
