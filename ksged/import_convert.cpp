@@ -212,11 +212,10 @@ void ReadDateCodeLine(std::string_view line, std::string& code) {
 }
 
 std::array<std::string, 4> ReadPlaceCodes(std::string_view line) {
-  const std::string padded = std::string(line) + std::string(7, ' ');
   const size_t p = kPlaceCodePrefix.size();
   std::array<std::string, 4> codes;
   for (size_t k = 0; k < codes.size(); ++k) {
-    const char c = p + k < padded.size() ? padded[p + k] : ' ';
+    const char c = p + k < line.size() ? line[p + k] : ' ';  // blank beyond the line
     if (c != ' ') codes[k] = std::string(1, c);
   }
   return codes;
