@@ -96,14 +96,16 @@ bool PlainAscii(std::string_view text) {
 void WriteStreamLine(std::string_view text) {
   RepairLogState& log = RepairLog();
   if (log.stream == nullptr) return;
-  // Most lines are plain ASCII, which UTF-8 writes as it is.
+  // Most lines are plain ASCII, which UTF-8 writes as it is. The log has
+  // one writer, so the stream is written without taking its lock for every
+  // line.
   if (PlainAscii(text)) {
-    std::fwrite(text.data(), 1, text.size(), log.stream);
+    fwrite_unlocked(text.data(), 1, text.size(), log.stream);
   } else {
     const std::string line = platform::Cp437ToUtf8(text);
-    std::fwrite(line.data(), 1, line.size(), log.stream);
+    fwrite_unlocked(line.data(), 1, line.size(), log.stream);
   }
-  std::fputc('\n', log.stream);
+  fputc_unlocked('\n', log.stream);
 }
 
 }  // namespace
