@@ -107,8 +107,11 @@ const PersonRecord& PersonNumbers(uint16_t n) {
   return Records().numbers;
 }
 
+// The links of a family (its texts are not looked at).
 const FamilyRecord& ReadLinkedFamily(uint16_t n) {
-  store::ReadRecord(StoreFile::Family, n, Records().linked);
+  store::FamilyBytes bytes{};
+  store::ReadRecord(StoreFile::Family, n, bytes);
+  store::UnpackNumbers(bytes, Records().linked);
   return Records().linked;
 }
 

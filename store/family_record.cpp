@@ -40,6 +40,11 @@ void Unpack(std::span<const uint8_t> bytes, FamilyRecord& family) {
   FamilyFields(family, r);
 }
 
+void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family) {
+  NumberFieldReader r{SpanReader(bytes)};
+  FamilyFields(family, r);
+}
+
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes) {
   FamilyRecord family;
   Unpack(bytes, family);

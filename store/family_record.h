@@ -57,6 +57,9 @@ FamilyBytes Pack(const FamilyRecord& family);
 // A short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, FamilyRecord& family);
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes);
+// Only the numbers: record numbers, children, counts and the marks; the
+// texts and diskBytes of `family` stay as they are.
+void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family);
 
 // "Y" or any one character: divorced without a recorded date.
 inline bool IsDivorced(const FamilyRecord& f) {

@@ -173,6 +173,29 @@ Bytes FamilyWithTail() {
   return Bytes(disk.begin(), disk.end());
 }
 
+TEST(FamilyCodec, UnpackNumbersLeavesTextsAndDiskBytes) {
+  FamilyRecord onDisk;
+  onDisk.RecordNumber = 4;
+  onDisk.HusbandRecord = 7;
+  onDisk.WifeRecord = 9;
+  onDisk.MarriageDate = "12Mar1850";
+  onDisk.Children[3] = 31;
+  onDisk.ChildCount = 1;
+  onDisk.Deleted = 1;
+  FamilyRecord numbers;
+  numbers.MarriageDate = "kept";
+  const FamilyBytes before = numbers.diskBytes;
+  UnpackNumbers(Pack(onDisk), numbers);
+  EXPECT_EQ(numbers.RecordNumber, 4);
+  EXPECT_EQ(numbers.HusbandRecord, 7);
+  EXPECT_EQ(numbers.WifeRecord, 9);
+  EXPECT_EQ(numbers.Children[3], 31);
+  EXPECT_EQ(numbers.ChildCount, 1);
+  EXPECT_EQ(numbers.Deleted, 1);
+  EXPECT_EQ(numbers.MarriageDate, "kept");
+  EXPECT_EQ(numbers.diskBytes, before);
+}
+
 TEST(FamilyCodec, SlotTailsSurviveAnEditOfOtherFields) {
   const Bytes disk = FamilyWithTail();
   FamilyRecord f = UnpackFamily(disk);
