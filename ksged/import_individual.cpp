@@ -71,7 +71,8 @@ void ReadLine() {
   ReadGedcomLine();
 }
 // Repeats: read a line and apply `subLines`, until the block ends.
-void Block(const std::function<void()>& subLines) {
+template <class SubLines>
+void Block(const SubLines& subLines) {
   do {
     ReadLine();
     subLines();

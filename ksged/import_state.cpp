@@ -117,7 +117,7 @@ void XrefIndex::LoadWindow(uint32_t b) {
 }
 
 uint16_t XrefIndex::Lookup(std::string_view xref, uint32_t personsImported) {
-  const auto it = positions.find(std::string(xref));
+  const auto it = positions.find(xref);
   if (it != positions.end()) {
     const uint32_t low = window * kXrefWindow;
     const auto at = std::lower_bound(it->second.begin(), it->second.end(), low);

@@ -64,9 +64,15 @@ SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes);
 // the first, and the one holding the match (or the last one read) stays
 // loaded.
 struct XrefIndex {
-  std::unordered_map<std::string, std::vector<uint32_t>> positions;  // record indexes, ascending
-  uint32_t records = 0;                                              // records of KS.TMP
-  uint32_t window = 0;                                               // the loaded window
+  // Looked up by a view of the identifier, without a copy.
+  struct XrefHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view xref) const { return std::hash<std::string_view>{}(xref); }
+  };
+  // Record indexes by identifier, ascending.
+  std::unordered_map<std::string, std::vector<uint32_t>, XrefHash, std::equal_to<>> positions;
+  uint32_t records = 0;           // records of KS.TMP
+  uint32_t window = 0;            // the loaded window
   uint32_t windowEntries = 0;     // entries the last window read delivered
   uint32_t windowsRead = 0;       // windows read from KS.TMP by lookups (for the progress)
   std::vector<uint16_t> numbers;  // PersonNumber by record index

@@ -72,6 +72,26 @@ struct DosFile::Cache {
   };
   bool deferWrites = false;
   std::vector<Run> runs;  // in the order they were begun
+  // Buffers of written runs, kept for the next ones, and the buffer a gap is
+  // read into: the passes gather and write runs all the time.
+  std::vector<std::vector<uint8_t>> spareBuffers;
+  std::vector<uint8_t> gap;
+
+  void BeginRun(uint64_t offset, std::span<const uint8_t> data) {
+    std::vector<uint8_t> bytes;
+    if (!spareBuffers.empty()) {
+      bytes = std::move(spareBuffers.back());
+      spareBuffers.pop_back();
+    }
+    bytes.assign(data.begin(), data.end());
+    runs.push_back({offset, std::move(bytes)});
+  }
+
+  // The runs' buffers, once written or dropped, for later runs.
+  void KeepBuffers(std::vector<Run>& written) {
+    for (Run& r : written) spareBuffers.push_back(std::move(r.bytes));
+    written.clear();
+  }
 
   uint64_t RunsEnd() const {
     uint64_t end = 0;
@@ -154,8 +174,9 @@ struct DosFile::Cache {
   // Fills the run up to `offset` with what the file holds there (zeros beyond
   // its end, as a write past the end leaves).
   void FillRunTo(DosFile& file, Run& run, uint64_t offset) {
+    // Read apart from the run: reads lay the runs over what they read.
     const uint64_t from = run.End();
-    std::vector<uint8_t> gap(static_cast<size_t>(offset - from), 0);
+    gap.assign(static_cast<size_t>(offset - from), 0);
     file.ReadCached(from, gap);
     run.bytes.insert(run.bytes.end(), gap.begin(), gap.end());
   }
@@ -340,7 +361,7 @@ void DosFile::WriteCached(uint64_t offset, std::span<const uint8_t> data) {
     } else {
       if (c.runs.size() >= c.options.deferRuns) Flush();
       c.PatchRuns(offset, data);
-      c.runs.push_back({offset, std::vector<uint8_t>(data.begin(), data.end())});
+      c.BeginRun(offset, data);
     }
   } catch (const DosError&) {
     // What the file holds after a failed write is not known here.
@@ -376,6 +397,7 @@ void DosFile::Flush() {
     c.extents.clear();  // they hold bytes that never reached the file
     throw;
   }
+  c.KeepBuffers(runs);
 }
 
 void DosFile::FlushQuietly() {
