@@ -29,10 +29,9 @@ constexpr int kExitFileNotFound = 2;  // the DOS number of "file not found"
 constexpr int kExitPathNotFound = 3;  // the DOS number of "path not found"
 constexpr int32_t kProgressEveryLines = 20000;
 
-// A line on the error stream at the start of each pass and every
-// kProgressEveryLines lines.
-// A line for the first line of a pass and for every kProgressEveryLines
-// lines (the counts may pass over several lines at once).
+// A line on the error stream for the first line of a pass and each time the
+// count passes a multiple of kProgressEveryLines (it may pass over several
+// lines at once).
 void ReportProgress(std::ostream& err, const ImportProgress& p, ImportProgress& last) {
   const bool next =
       p.pass != last.pass || p.lines / kProgressEveryLines > last.lines / kProgressEveryLines;
