@@ -85,7 +85,7 @@ void ReportUnableToOpen() {
 struct PassRecords {
   PersonRecord numbers;  // the numbers of a person the family and re-check passes look at
   FamilyRecord family;   // the family being checked
-  FamilyRecord linked;  // a family a person's link names
+  FamilyRecord linked;   // a family a person's link names
 };
 PassRecords& Records() {
   static PassRecords records;

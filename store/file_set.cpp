@@ -269,12 +269,18 @@ void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
 
 namespace {
 
+// The first slot holding person n, or nullptr.
+CacheSlot* CachedSlot(uint16_t n) {
+  for (CacheSlot& slot : Store().cache)
+    if (slot.key == n) return &slot;
+  return nullptr;
+}
+
 // The slot holding person n, read into the slot after the cursor when no
 // slot holds it.
 CacheSlot& SlotOf(uint16_t n) {
+  if (CacheSlot* cached = CachedSlot(n)) return *cached;
   FileSetState& s = Store();
-  for (CacheSlot& slot : s.cache)
-    if (slot.key == n) return slot;
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
   // Unpacked straight into its slot, whose texts keep their buffers.
@@ -294,12 +300,10 @@ const PersonRecord& ReadCachedPerson(uint16_t n) {
 }
 
 void ReadPersonNumbers(uint16_t n, PersonRecord& person) {
-  for (const CacheSlot& slot : Store().cache) {
-    if (slot.key == n) {
-      // A cleared slot holds record 0 as zeros, whatever the disk holds.
-      UnpackNumbers(slot.bytesKnown ? slot.bytes : Pack(slot.person), person);
-      return;
-    }
+  if (const CacheSlot* slot = CachedSlot(n)) {
+    // A cleared slot holds record 0 as zeros, whatever the disk holds.
+    UnpackNumbers(slot->bytesKnown ? slot->bytes : Pack(slot->person), person);
+    return;
   }
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
@@ -317,13 +321,7 @@ PersonRecord ReadPerson(uint16_t n) {
 }
 
 void WritePerson(const PersonRecord& person) {
-  CacheSlot* cached = nullptr;
-  for (CacheSlot& slot : Store().cache) {
-    if (slot.key == person.RecordNumber) {
-      cached = &slot;
-      break;
-    }
-  }
+  CacheSlot* cached = CachedSlot(person.RecordNumber);
   const PersonBytes bytes = Pack(person);
   if (cached != nullptr) {
     cached->person = person;
