@@ -2,7 +2,9 @@
 // eleven supplementary records, and compares the time with reading every
 // file of the database once, side by side in the same run.
 //
-//   datamend_bench [persons] [rounds]
+//   datamend_bench [persons] [rounds] [mend]
+//
+// With "mend" as the third argument only the mend runs, for profiling.
 //
 // Baseline: every file of the database read once in 1 MiB blocks. Also
 // timed: every record of every file read once through the store's record
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_state.h"
@@ -189,6 +192,7 @@ std::vector<std::string> CapturedLog() {
 double WriteLog(const std::vector<std::string>& lines, std::FILE* sink) {
   datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
   const auto start = Clock::now();
+  const datamend::LogLineBatch batch;
   for (const std::string& line : lines) datamend::LogLine(line);
   std::fflush(sink);
   return Seconds(start);
@@ -221,7 +225,9 @@ int main(int argc, char** argv) {
   uint64_t checksum = 0;
   const std::vector<std::string> log = CapturedLog();
   std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs;
-  for (int round = 0; round < rounds; ++round) {
+  const bool mendOnly = argc > 3 && std::string_view(argv[3]) == "mend";
+  for (int round = 0; round < rounds && mendOnly; ++round) mends.push_back(Mend(sink, true));
+  for (int round = 0; round < rounds && !mendOnly; ++round) {
     blocks.push_back(ReadInBlocks(checksum));
     records.push_back(ReadRecordByRecord(checksum, true));
     uncachedRecords.push_back(ReadRecordByRecord(checksum, false));
@@ -233,6 +239,10 @@ int main(int argc, char** argv) {
   fs::current_path(previous);
   fs::remove_all(dir);
 
+  if (mendOnly) {
+    std::printf("mend: %.3f s (median of %d rounds)\n", Median(mends), rounds);
+    return 0;
+  }
   const double b = Median(blocks), m = Median(mends);
   auto line = [b](const char* what, double seconds) {
     std::printf("  %-44s %7.3f s %8.2f x\n", what, seconds, seconds / b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "config/palette.h"
 #include "platform/cp437.h"
@@ -89,23 +90,73 @@ void ShowWhenDue() {
   PresentLog();
 }
 
+bool PlainCharacter(char c) {
+  return static_cast<uint8_t>(c - 32) < 95;  // 32-126
+}
+
+// Whether every character is printable ASCII, tested eight at a time: a
+// word has a byte below 32 when subtracting 32 from each byte borrows into
+// its top bit, and one above 126 when adding 1 sets it (or it was set).
 bool PlainAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    const uint64_t below = (w - kOnes * 32) & ~w;
+    const uint64_t above = (w + kOnes) | w;
+    if ((below | above) & kTops) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), PlainCharacter);
+}
+
+// Stream lines on their way out: kept while a batch lives, written as one
+// block when it fills or the batch ends.
+struct StreamBuffer {
+  static constexpr size_t kSize = 64 * 1024;
+  std::array<char, kSize> bytes;
+  size_t used = 0;
+  int batches = 0;
+};
+
+StreamBuffer& Pending() {
+  static StreamBuffer buffer;
+  return buffer;
+}
+
+void FlushStream() {
+  StreamBuffer& pending = Pending();
+  RepairLogState& log = RepairLog();
+  if (pending.used > 0 && log.stream != nullptr) {
+    std::fwrite(pending.bytes.data(), 1, pending.used, log.stream);
+    std::fflush(log.stream);
+  }
+  pending.used = 0;
+}
+
+void Append(std::string_view text) {
+  StreamBuffer& pending = Pending();
+  if (text.size() > StreamBuffer::kSize - pending.used) {
+    FlushStream();
+    if (text.size() > StreamBuffer::kSize) {
+      std::fwrite(text.data(), 1, text.size(), RepairLog().stream);
+      return;
+    }
+  }
+  std::memcpy(pending.bytes.data() + pending.used, text.data(), text.size());
+  pending.used += text.size();
 }
 
 void WriteStreamLine(std::string_view text) {
-  RepairLogState& log = RepairLog();
-  if (log.stream == nullptr) return;
-  // Most lines are plain ASCII, which UTF-8 writes as it is. The log has
-  // one writer, so the stream is written without taking its lock for every
-  // line.
-  if (PlainAscii(text)) {
-    fwrite_unlocked(text.data(), 1, text.size(), log.stream);
-  } else {
-    const std::string line = platform::Cp437ToUtf8(text);
-    fwrite_unlocked(line.data(), 1, line.size(), log.stream);
-  }
-  fputc_unlocked('\n', log.stream);
+  if (RepairLog().stream == nullptr) return;
+  // Most lines are plain ASCII, which UTF-8 writes as it is.
+  if (PlainAscii(text))
+    Append(text);
+  else
+    Append(platform::Cp437ToUtf8(text));
+  Append("\n");
+  if (Pending().batches == 0) FlushStream();
 }
 
 }  // namespace
@@ -116,6 +167,7 @@ RepairLogState& RepairLog() {
 }
 
 void ResetRepairLog(LogOutput output, std::FILE* stream) {
+  FlushStream();
   RepairLog() = RepairLogState{};
   RepairLog().output = output;
   RepairLog().stream = stream;
@@ -190,6 +242,14 @@ void KeepScreenInLog() {
   w.top = 0;
   for (size_t i = 0; i < cells.size(); ++i) w.rows[i / kLogWidth][i % kLogWidth] = cells[i];
   w.stale = false;
+}
+
+LogLineBatch::LogLineBatch() {
+  ++Pending().batches;
+}
+
+LogLineBatch::~LogLineBatch() {
+  if (--Pending().batches == 0) FlushStream();
 }
 
 void PresentLog() {

@@ -63,6 +63,17 @@ void DrawLogWindow();
 // question answered in place) become the log's text.
 void KeepScreenInLog();
 
+// While a LogLineBatch lives, stream lines gather in memory and go out in
+// large writes (the passes log close to a million lines); otherwise, and when
+// it ends, each line is on the stream as soon as it is logged.
+class LogLineBatch {
+ public:
+  LogLineBatch();
+  ~LogLineBatch();
+  LogLineBatch(const LogLineBatch&) = delete;
+  LogLineBatch& operator=(const LogLineBatch&) = delete;
+};
+
 // Shows the window on the terminal now (the passes show it every few
 // hundredths of a second while they log).
 void PresentLog();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,10 +82,12 @@ void ReportUnableToOpen() {
   LogLine("Kinstead v1.1x program files reside in!");
 }
 
-// Records the passes read into again and again, so that their texts keep
-// their buffers from one record to the next.
+// The passes change numbers only. They read the numbers of a record into
+// one of these, repair them and write them into the bytes a read and a write
+// of the record leave on disk; no text is made.
 struct PassRecords {
-  PersonRecord numbers;  // the numbers of a person the family and re-check passes look at
+  PersonRecord checked;  // the person being checked or changed
+  PersonRecord numbers;  // a person the family and re-check passes look at
   FamilyRecord family;   // the family being checked
   FamilyRecord linked;   // a family a person's link names
 };
@@ -131,7 +135,14 @@ void CheckParents(uint16_t i, PersonRecord& p) {
   if (!ListsChild(family, i) || family.Deleted != 0) p.ParentFamily = 0;
 }
 
-void CheckSpouses(PersonRecord& p) {
+// The spouse entries kept, by their old positions (0-based), in order.
+struct KeptEntries {
+  std::array<size_t, store::kMaxSpouses> at{};
+  size_t count = 0;
+  std::span<const size_t> Positions() const { return std::span(at).first(count); }
+};
+
+KeptEntries CheckSpouses(PersonRecord& p) {
   for (store::SpouseEntry& entry : p.Spouses) {
     entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
     entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
@@ -141,22 +152,40 @@ void CheckSpouses(PersonRecord& p) {
       entry.SpouseFamily = 0;
   }
   // Entries still naming a family move to the front in their order.
-  std::array<store::SpouseEntry, store::kMaxSpouses> kept{};
-  size_t count = 0;
-  for (const store::SpouseEntry& entry : p.Spouses)
-    if (entry.SpouseFamily != 0) kept[count++] = entry;
-  p.Spouses = kept;
-  p.SpouseCount = static_cast<uint8_t>(count);
+  KeptEntries kept;
+  std::array<store::SpouseEntry, store::kMaxSpouses> moved{};
+  for (size_t k = 0; k < store::kMaxSpouses; ++k) {
+    if (p.Spouses[k].SpouseFamily == 0) continue;
+    moved[kept.count] = p.Spouses[k];
+    kept.at[kept.count++] = k;
+  }
+  p.Spouses = moved;
+  p.SpouseCount = static_cast<uint8_t>(kept.count);
+  return kept;
+}
+
+// Person n's bytes, with `repair` repairing its numbers (the spouse entries
+// it keeps move with their texts).
+template <class Repair>
+void RepairPerson(uint16_t n, Repair repair) {
+  store::UpdatePersonBytes(n, [n, &repair](store::PersonBytes& bytes) {
+    PersonRecord& p = Records().checked;
+    store::UnpackNumbers(bytes, p);
+    p.RecordNumber = n;  // written where it was read
+    if (const std::optional<KeptEntries> kept = repair(p))
+      store::KeepSpouseEntries(bytes, kept->Positions());
+    store::PackNumbers(p, bytes);
+  });
 }
 
 void CheckPerson(uint16_t i) {
   LogNumberedLine("Checking PERSON.DAT record #", i);
-  store::UpdatePerson(i, [i](PersonRecord& p) {
-    p.RecordNumber = i;
+  RepairPerson(i, [i](PersonRecord& p) -> std::optional<KeptEntries> {
     CheckParents(i, p);
-    CheckSpouses(p);
+    const KeptEntries kept = CheckSpouses(p);
     CheckSupplementaryLinks(i, p.PersonFlags);
     if (p.Deleted != 0) ++Counts().deletedPersons;
+    return kept;
   });
 }
 
@@ -172,10 +201,10 @@ void CheckSpouseEntries(const PersonRecord& spouse, uint16_t number, uint16_t fa
     return NamesOtherPartner(e, family, partner);
   };
   if (std::none_of(spouse.Spouses.begin(), spouse.Spouses.end(), names)) return;
-  store::UpdatePerson(number, [&](PersonRecord& changed) {
+  RepairPerson(number, [&](PersonRecord& changed) -> std::optional<KeptEntries> {
     for (store::SpouseEntry& entry : changed.Spouses)
       if (names(entry)) entry.SpouseRecord = 0;
-    changed.RecordNumber = number;  // written where it was read
+    return std::nullopt;
   });
 }
 
@@ -193,8 +222,10 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
 
 void CheckFamily(uint16_t i) {
   LogNumberedLine("Checking FAMILY.DAT record #", i);
+  store::FamilyBytes read{};
+  store::ReadRecord(StoreFile::Family, i, read);
   FamilyRecord& f = Records().family;
-  store::ReadRecord(StoreFile::Family, i, f);
+  store::UnpackNumbers(read, f);
   f.RecordNumber = i;
   f.HusbandRecord = PersonOrZero(f.HusbandRecord);
   f.WifeRecord = PersonOrZero(f.WifeRecord);
@@ -213,7 +244,10 @@ void CheckFamily(uint16_t i) {
   }
   CheckChildren(i, f);
   if (f.Deleted != 0) ++Counts().deletedFamilies;
-  store::WriteRecord(StoreFile::Family, i, f);
+  store::FamilyBytes bytes = store::RepackedFamily(read);
+  store::PackNumbers(f, bytes);
+  // Bytes the file holds already are not written again.
+  if (bytes != read) store::WriteRecord(StoreFile::Family, i, bytes);
 }
 
 void RecheckPerson(uint16_t i) {
@@ -222,9 +256,9 @@ void RecheckPerson(uint16_t i) {
   if (ValidFamily(read.ParentFamily)) return;
   if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)
     return;  // as it stands
-  store::UpdatePerson(i, [i](PersonRecord& p) {
+  RepairPerson(i, [](PersonRecord& p) -> std::optional<KeptEntries> {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
-    p.RecordNumber = i;
+    return std::nullopt;
   });
 }
 
@@ -338,6 +372,7 @@ void SaveDeletedCounts() {
 }
 
 RepairOutcome RunRepairPasses() {
+  const LogLineBatch batch;
   const bool opened = OpenAndCleanRecordZero();
   if (!opened) {
     ReportUnableToOpen();

@@ -25,7 +25,9 @@ constexpr size_t kOwnerOffset = 2;
 // wraps round to record 0 again).
 constexpr uint32_t kLastAddressableRecord = 65535;
 constexpr uint32_t kOwnerSlots = 65536;
-constexpr size_t kRecordsPerRead = 256;
+// The one scan reads this many bytes of whole records at a time, enough for
+// the file layer to read them straight into the scan's buffer.
+constexpr size_t kBytesPerRead = 256 * 1024;
 
 SupplementaryKind KindAt(size_t index) {
   return static_cast<SupplementaryKind>(index);
@@ -175,9 +177,10 @@ void ReadWholeFile(SupplementaryKind kind) {
   scan.firstRecord.assign(kOwnerSlots, -1);
   const size_t size = store::RecordSizeOf(kind);
   const store::StoreFile file = store::FileOf(kind);
-  std::vector<uint8_t> buffer(size * kRecordsPerRead);
+  const size_t recordsPerRead = kBytesPerRead / size;
+  std::vector<uint8_t> buffer(size * recordsPerRead);
   for (uint32_t first = 0; first <= kLastAddressableRecord;) {
-    const size_t wanted = std::min<size_t>(kRecordsPerRead, kLastAddressableRecord + 1 - first);
+    const size_t wanted = std::min<size_t>(recordsPerRead, kLastAddressableRecord + 1 - first);
     const size_t got = ReadRecordsOrEnd(kind, first, std::span(buffer).first(wanted * size));
     for (size_t j = 0; j < got; ++j) {
       const auto record = std::span(buffer).subspan(j * size, size);

@@ -28,18 +28,18 @@ class SpanReader {
   std::string FixedText(size_t offset, size_t width) const;
   // The same text into `text`, whose buffer is kept where it is large enough.
   void FixedTextInto(size_t offset, size_t width, std::string& text) const {
+    text.assign(FixedTextView(offset, width));
+  }
+  // The same text as a view of the record's bytes.
+  std::string_view FixedTextView(size_t offset, size_t width) const {
     // Bytes beyond the span read as zero, so the text ends there at the latest.
     const size_t present = PresentCount(offset, width);
     // Empty fields and the many one-character ones (codes, sex) need no search.
-    if (present == 0 || bytes_[offset] == 0) return text.clear();
-    const uint8_t* at = bytes_.data() + offset;
-    if (present == 1) {
-      text.assign(1, static_cast<char>(at[0]));
-      return;
-    }
+    if (present == 0 || bytes_[offset] == 0) return {};
+    const char* at = reinterpret_cast<const char*>(bytes_.data() + offset);
+    if (present == 1) return {at, 1};
     const void* zero = std::memchr(at, 0, present);
-    text.assign(reinterpret_cast<const char*>(at),
-                zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : present);
+    return {at, zero ? static_cast<size_t>(static_cast<const char*>(zero) - at) : present};
   }
   // A length byte and a slot of `maxLength` characters. A length byte above
   // the slot's size is taken as the slot's size, so a damaged length never
@@ -47,15 +47,19 @@ class SpanReader {
   std::string PrefixedText(size_t offset, size_t maxLength) const;
   // The same text into `text`, whose buffer is kept where it is large enough.
   void PrefixedTextInto(size_t offset, size_t maxLength, std::string& text) const {
-    const size_t length = std::min<size_t>(Byte(offset), maxLength);
+    text.assign(PrefixedTextView(offset, maxLength));
     // Characters beyond the span read as zero.
-    const size_t present = PresentCount(offset + 1, length);
-    if (present == 0) {
-      text.clear();
-    } else {
-      text.assign(reinterpret_cast<const char*>(bytes_.data() + offset + 1), present);
-    }
-    text.resize(length, '\0');
+    text.resize(PrefixedLength(offset, maxLength), '\0');
+  }
+  // The text's length: the length byte, at most maxLength.
+  size_t PrefixedLength(size_t offset, size_t maxLength) const {
+    return std::min<size_t>(Byte(offset), maxLength);
+  }
+  // The text's characters that lie inside the span, as a view of its bytes.
+  std::string_view PrefixedTextView(size_t offset, size_t maxLength) const {
+    const size_t present = PresentCount(offset + 1, PrefixedLength(offset, maxLength));
+    if (present == 0) return {};
+    return {reinterpret_cast<const char*>(bytes_.data() + offset + 1), present};
   }
   // Copies `out.size()` bytes from offset (zero beyond the end).
   void Copy(size_t offset, std::span<uint8_t> out) const;

@@ -45,6 +45,17 @@ void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family) {
   FamilyFields(family, r);
 }
 
+FamilyBytes RepackedFamily(std::span<const uint8_t> bytes) {
+  FamilyBytes out{};  // as Pack starts: from the bytes read
+  SpanReader(bytes).Copy(0, out);
+  RepackInto<FamilyRecord>(bytes, out, kFields);
+  return out;
+}
+
+void PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes) {
+  PackNumbersWith(family, bytes, kFields);
+}
+
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes) {
   FamilyRecord family;
   Unpack(bytes, family);

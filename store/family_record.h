@@ -60,6 +60,10 @@ FamilyRecord UnpackFamily(std::span<const uint8_t> bytes);
 // Only the numbers: record numbers, children, counts and the marks; the
 // texts and diskBytes of `family` stay as they are.
 void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family);
+// Pack(UnpackFamily(bytes)), made without the texts.
+FamilyBytes RepackedFamily(std::span<const uint8_t> bytes);
+// The numbers of `family` into bytes; the bytes of the texts stay.
+void PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes);
 
 // "Y" or any one character: divorced without a recorded date.
 inline bool IsDivorced(const FamilyRecord& f) {

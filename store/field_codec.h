@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "store/byte_span.h"
@@ -58,6 +59,51 @@ struct FieldWriter {
   }
   void Fixed(size_t offset, size_t width, const std::string& s) { out.FixedText(offset, width, s); }
 };
+
+// The numbers of a record into its bytes; the bytes of its texts are left as
+// they are.
+struct NumberFieldWriter {
+  SpanWriter out;
+  void Word(size_t offset, const uint16_t& v) { out.Word(offset, v); }
+  void Byte(size_t offset, const uint8_t& v) { out.Byte(offset, v); }
+  void Text(size_t, size_t, const std::string&) {}
+  void Fixed(size_t, size_t, const std::string&) {}
+};
+
+// What a read with FieldReader and a write with FieldWriter make of a
+// record's bytes, without making the texts: every field is copied from `in`
+// to `out` as the two would carry it (a text as far as FieldReader reads it).
+// `out` starts as the buffer the record's Pack starts from. The field
+// arguments are not looked at.
+struct RepackingCopier {
+  SpanReader in;
+  SpanWriter out;
+  void Word(size_t offset, const uint16_t&) { out.Word(offset, in.Word(offset)); }
+  void Byte(size_t offset, const uint8_t&) { out.Byte(offset, in.Byte(offset)); }
+  void Text(size_t offset, size_t maxLength, const std::string&) {
+    out.Byte(offset, static_cast<uint8_t>(in.PrefixedLength(offset, maxLength)));
+    out.FixedText(offset + 1, maxLength, in.PrefixedTextView(offset, maxLength));
+  }
+  void Fixed(size_t offset, size_t width, const std::string&) {
+    out.FixedText(offset, width, in.FixedTextView(offset, width));
+  }
+};
+
+// The two passes over a record's fields that change numbers on its bytes:
+// the bytes a read and a write leave (into `out`, the buffer the record's
+// Pack starts from), and the numbers put into them.
+template <class Record, class FieldsFn>
+void RepackInto(std::span<const uint8_t> bytes, std::span<uint8_t> out, FieldsFn fields) {
+  static const Record kFieldsOnly;
+  RepackingCopier copier{SpanReader(bytes), SpanWriter(out)};
+  fields(kFieldsOnly, copier);
+}
+
+template <class Record, class FieldsFn>
+void PackNumbersWith(const Record& r, std::span<uint8_t> bytes, FieldsFn fields) {
+  NumberFieldWriter w{SpanWriter(bytes)};
+  fields(r, w);
+}
 
 // Pack/Unpack of a record with a diskBytes member and a Fields template.
 template <class Record, class FieldsFn>

@@ -283,20 +283,47 @@ CacheSlot& SlotOf(uint16_t n) {
   FileSetState& s = Store();
   PersonBytes bytes{};
   ReadRecord(StoreFile::Person, n, bytes);
-  // Unpacked straight into its slot, whose texts keep their buffers.
   s.cacheCursor = s.cacheCursor % kCacheSlots + 1;
   CacheSlot& slot = s.cache[static_cast<size_t>(s.cacheCursor - 1)];
-  Unpack(bytes, slot.person);
   slot.key = n;
   slot.bytes = bytes;
   slot.bytesKnown = true;
+  slot.personKnown = false;  // unpacked when asked for
   return slot;
+}
+
+// The slot's record, unpacked straight into the slot (whose texts keep their
+// buffers) the first time it is asked for.
+PersonRecord& PersonIn(CacheSlot& slot) {
+  if (!slot.personKnown) {
+    Unpack(slot.bytes, slot.person);
+    slot.personKnown = true;
+  }
+  return slot.person;
+}
+
+// Record n is written from `bytes` through its slot; a failure drops the slot.
+void WriteThroughSlot(CacheSlot& slot, uint16_t n, const PersonBytes& bytes) {
+  if (slot.bytesKnown && bytes == slot.bytes) {
+    if (n > Count(StoreFile::Person)) Count(StoreFile::Person) = n;  // as a write would
+    return;
+  }
+  slot.bytesKnown = false;
+  WriteRecord(StoreFile::Person, n, bytes);
+  slot.bytes = bytes;
+  slot.bytesKnown = true;
+}
+
+// A change that read another person into the slot lost what it changed.
+void ExpectSlotKept(const CacheSlot& slot, uint16_t n) {
+  if (slot.key != n)
+    throw std::logic_error("UpdatePerson: the person cache was used during the change");
 }
 
 }  // namespace
 
 const PersonRecord& ReadCachedPerson(uint16_t n) {
-  return SlotOf(n).person;
+  return PersonIn(SlotOf(n));
 }
 
 void ReadPersonNumbers(uint16_t n, PersonRecord& person) {
@@ -325,6 +352,7 @@ void WritePerson(const PersonRecord& person) {
   const PersonBytes bytes = Pack(person);
   if (cached != nullptr) {
     cached->person = person;
+    cached->personKnown = true;
     cached->bytesKnown = false;  // known again once written
   }
   WriteRecord(StoreFile::Person, person.RecordNumber, bytes);
@@ -337,22 +365,25 @@ void WritePerson(const PersonRecord& person) {
 void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change) {
   CacheSlot& slot = SlotOf(n);
   try {
-    change(slot.person);
-    if (slot.key != n) {
-      // `change` read another person into the slot: what it changed is lost.
-      throw std::logic_error("UpdatePerson: the person cache was used during the change");
-    }
-    const PersonBytes bytes = Pack(slot.person);
-    if (slot.bytesKnown && bytes == slot.bytes) {
-      if (n > Count(StoreFile::Person)) Count(StoreFile::Person) = n;  // as a write would
-      return;
-    }
-    slot.bytesKnown = false;
-    WriteRecord(StoreFile::Person, n, bytes);
-    slot.bytes = bytes;
-    slot.bytesKnown = true;
+    change(PersonIn(slot));
+    ExpectSlotKept(slot, n);
+    WriteThroughSlot(slot, n, Pack(slot.person));
   } catch (...) {
     slot = CacheSlot{};  // as a cleared slot: record 0 as zeros
+    throw;
+  }
+}
+
+void UpdatePersonBytes(uint16_t n, const std::function<void(PersonBytes&)>& change) {
+  CacheSlot& slot = SlotOf(n);
+  try {
+    PersonBytes bytes = slot.personKnown ? Pack(slot.person) : RepackedPerson(slot.bytes);
+    change(bytes);
+    ExpectSlotKept(slot, n);
+    WriteThroughSlot(slot, n, bytes);
+    slot.personKnown = false;  // unpacked from the new bytes when asked for
+  } catch (...) {
+    slot = CacheSlot{};
     throw;
   }
 }

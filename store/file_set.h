@@ -103,7 +103,11 @@ constexpr int kCacheSlots = 16;
 
 struct CacheSlot {
   uint16_t key = 0;  // the record number the slot was read or written as
+  // The record, once it was asked for (a slot read from disk unpacks it on
+  // first use) or written through the slot. At least one of person and
+  // bytes is known.
   PersonRecord person;
+  bool personKnown = true;
   // The bytes the disk holds for the record, once it was read or written
   // through the slot.
   PersonBytes bytes{};
@@ -286,6 +290,11 @@ void WritePerson(const PersonRecord& person);
 // record in place and writes it as record n, unless its bytes are those the
 // disk holds already. `change` must read no person. A failure drops the slot.
 void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change);
+// The same on the record's bytes, for passes that change numbers only and
+// need not make the texts: `change` gets the bytes Pack makes of the record
+// ReadCachedPerson gives, and may change them as Pack would lay out a
+// changed record (PackNumbers, KeepSpouseEntries).
+void UpdatePersonBytes(uint16_t n, const std::function<void(PersonBytes&)>& change);
 // CurrentPerson := zeros, RecordNumber n, NameOrder "1234".
 void BlankPerson(uint16_t n);
 // CurrentFamily := zeros, RecordNumber n.

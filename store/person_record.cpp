@@ -1,5 +1,7 @@
 #include "store/person_record.h"
 
+#include <algorithm>
+
 #include "store/field_codec.h"
 
 namespace store {
@@ -54,6 +56,8 @@ void PersonFields(R& p, Io& io) {
   io.Byte(kDeletedOffset, p.Deleted);
 }
 
+const auto kFields = [](auto& p, auto& io) { PersonFields(p, io); };
+
 }  // namespace
 
 PersonBytes Pack(const PersonRecord& person) {
@@ -79,6 +83,29 @@ bool InStoredForm(const PersonRecord& person) {
 void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
   NumberFieldReader r{SpanReader(bytes)};
   PersonFields(person, r);
+}
+
+PersonBytes RepackedPerson(std::span<const uint8_t> bytes) {
+  PersonBytes out{};  // as Pack starts
+  RepackInto<PersonRecord>(bytes, out, kFields);
+  return out;
+}
+
+void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
+  PackNumbersWith(person, bytes, kFields);
+}
+
+void KeepSpouseEntries(PersonBytes& bytes, std::span<const size_t> kept) {
+  std::array<uint8_t, kSpouseEntrySize * kMaxSpouses> entries{};
+  const auto slots = std::span(bytes).subspan(kSpousesOffset, entries.size());
+  size_t to = 0;
+  for (size_t from : kept) {
+    if (from >= kMaxSpouses || to == kMaxSpouses) continue;
+    std::copy_n(slots.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * from),
+                kSpouseEntrySize, entries.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to));
+    ++to;
+  }
+  std::copy(entries.begin(), entries.end(), slots.begin());
 }
 
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes) {

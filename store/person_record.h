@@ -135,6 +135,16 @@ bool InStoredForm(const PersonRecord& person);
 // Only the numbers: record numbers, flags, counts and the deleted mark; the
 // texts of `person` stay as they are.
 void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);
+// Pack(UnpackPerson(bytes)), made without the texts: the bytes a read and a
+// write of the record leave on disk.
+PersonBytes RepackedPerson(std::span<const uint8_t> bytes);
+// The numbers of `person` (those UnpackNumbers reads) into bytes; the bytes
+// of the texts stay as they are.
+void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes);
+// In repacked bytes: the spouse entries kept[0], kept[1], ... (0-based), each
+// with its numbers and texts, move to the front in that order and the other
+// entries become zero, as Pack lays out a record whose entries were so moved.
+void KeepSpouseEntries(PersonBytes& bytes, std::span<const size_t> kept);
 
 // The text of a zero-filled field: the bytes up to the first zero byte, or all
 // width bytes when none is zero.

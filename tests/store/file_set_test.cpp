@@ -253,35 +253,55 @@ TEST_F(FileSetTest, ACachedReadIsTheSlotItselfAndFollowsItsWrites) {
 // disk holds its bytes already: a change is written, an unchanged record is
 // not (the disk, changed behind the cache's back, keeps what it holds), and
 // a record whose bytes pack differently (a reserved byte set) is written.
+// UpdatePersonBytes does the same on the bytes Pack makes of the record.
+using PersonUpdate = std::function<void(uint16_t, const std::function<void(PersonRecord&)>&)>;
+
+const std::vector<std::pair<const char*, PersonUpdate>>& UpdateForms() {
+  static const std::vector<std::pair<const char*, PersonUpdate>> forms = {
+      {"record", [](uint16_t n, const auto& change) { UpdatePerson(n, change); }},
+      {"bytes", [](uint16_t n, const auto& change) {
+         UpdatePersonBytes(n, [&change](PersonBytes& bytes) {
+           PersonRecord p = UnpackPerson(bytes);
+           change(p);
+           bytes = Pack(p);
+         });
+       }}};
+  return forms;
+}
+
 TEST_F(FileSetTest, UpdatePersonWritesOnlyBytesTheDiskDoesNotHold) {
   struct Case {
     const char* name;
     bool reservedByteSet;
     std::function<void(PersonRecord&)> change;
     std::string surnameOnDisk;  // after the update
+    std::string surnameCached;
   };
   const std::vector<Case> cases = {
-      {"changed", false, [](PersonRecord& p) { p.Surname = "Changed"; }, "Changed"},
-      {"unchanged", false, [](PersonRecord&) {}, "Elsewhere"},
-      {"unchanged, packs otherwise", true, [](PersonRecord&) {}, "P3"},
+      {"changed", false, [](PersonRecord& p) { p.Surname = "Changed"; }, "Changed", "Changed"},
+      {"unchanged", false, [](PersonRecord&) {}, "Elsewhere", "P3"},
+      {"unchanged, packs otherwise", true, [](PersonRecord&) {}, "P3", "P3"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ResetStore();
-    Store().settings.DataPath = "DATA\\";
-    WritePersons(5);
-    if (c.reservedByteSet) {
-      Bytes image = ReadHostFile("PERSON.DAT");
-      image[3 * 696 + 680] = 0x77;
-      WriteHostFile("PERSON.DAT", image);
+  for (const auto& [form, update] : UpdateForms()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(form) + ": " + c.name);
+      ResetStore();
+      Store().settings.DataPath = "DATA\\";
+      WritePersons(5);
+      if (c.reservedByteSet) {
+        Bytes image = ReadHostFile("PERSON.DAT");
+        image[3 * 696 + 680] = 0x77;
+        WriteHostFile("PERSON.DAT", image);
+      }
+      OpenPersonFile();
+      ASSERT_EQ(ReadCachedPerson(3).Surname, "P3");
+      if (!c.reservedByteSet) RenameOnDisk(3, "Elsewhere");
+      update(3, c.change);
+      EXPECT_EQ(ReadCachedPerson(3).Surname, c.surnameCached);
+      CloseDatabase();
+      EXPECT_EQ(StoredPerson(3).Surname, c.surnameOnDisk);
+      EXPECT_EQ(ReadHostFile("PERSON.DAT")[3 * 696 + 680], 0) << "reserved bytes are written as zero";
     }
-    OpenPersonFile();
-    ASSERT_EQ(ReadCachedPerson(3).Surname, "P3");
-    if (!c.reservedByteSet) RenameOnDisk(3, "Elsewhere");
-    UpdatePerson(3, c.change);
-    CloseDatabase();
-    EXPECT_EQ(StoredPerson(3).Surname, c.surnameOnDisk);
-    EXPECT_EQ(ReadHostFile("PERSON.DAT")[3 * 696 + 680], 0) << "reserved bytes are written as zero";
   }
 }
 
@@ -322,17 +342,22 @@ TEST_F(FileSetTest, ReadPersonNumbersLeavesTextsAndTheCacheAsTheyAre) {
 // A change that reads other persons loses its slot: the update fails and the
 // record comes from the disk again, unchanged.
 TEST_F(FileSetTest, UpdatePersonFailsWhenTheChangeReadsOtherPersons) {
-  WritePersons(20);
-  OpenPersonFile();
-  EXPECT_THROW(UpdatePerson(3,
-                            [](PersonRecord& p) {
-                              p.Surname = "Lost";
-                              for (uint16_t n = 4; n <= 20; ++n) ReadCachedPerson(n);
-                            }),
-               std::logic_error);
-  EXPECT_EQ(ReadPerson(3).Surname, "P3");
-  CloseDatabase();
-  EXPECT_EQ(StoredPerson(3).Surname, "P3");
+  for (const auto& [form, update] : UpdateForms()) {
+    SCOPED_TRACE(form);
+    ResetStore();
+    Store().settings.DataPath = "DATA\\";
+    WritePersons(20);
+    OpenPersonFile();
+    EXPECT_THROW(update(3,
+                        [](PersonRecord& p) {
+                          p.Surname = "Lost";
+                          for (uint16_t n = 4; n <= 20; ++n) ReadCachedPerson(n);
+                        }),
+                 std::logic_error);
+    EXPECT_EQ(ReadPerson(3).Surname, "P3");
+    CloseDatabase();
+    EXPECT_EQ(StoredPerson(3).Surname, "P3");
+  }
 }
 
 TEST_F(FileSetTest, WritingAnUncachedPersonLeavesEverySlotUnchanged) {

@@ -1,9 +1,12 @@
 // Codec behaviour beyond the layout: zero-filled person texts, texts that fill
 // their field, cut and truncated records, and the bytes a record carries
 // through unchanged when it is read and written back.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -267,6 +270,114 @@ TEST(SupplementaryCodec, OwnerWordIsReadFromAnyRecord) {
   r.OwnerRecord = 0xABCD;
   EXPECT_EQ(OwnerOf(Pack(r)), 0xABCD);
   EXPECT_EQ(OwnerOf(std::array<uint8_t, 3>{1, 2, 3}), 3);  // a cut word reads its high byte as 0
+}
+
+// ---- Changing the numbers of a record on its bytes ----
+
+// Random record bytes with many zeros (texts that end early, NULs inside
+// zero-filled fields), small values (length bytes inside their slot) and
+// large ones (length bytes beyond it, junk after a text).
+Bytes RandomRecordBytes(std::mt19937& random, size_t size) {
+  Bytes bytes(size);
+  for (auto& b : bytes) {
+    const unsigned pick = random() % 4;
+    b = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? random() % 16 : random());
+  }
+  return bytes;
+}
+
+uint16_t RandomNumber(std::mt19937& random) {
+  return static_cast<uint16_t>(random() % 2 ? random() % 40 : random());
+}
+
+// The same random changes to the numbers of both records.
+void ChangeNumbers(std::mt19937& random, PersonRecord& full, PersonRecord& numbers) {
+  const auto change = [&](auto member) {
+    if (random() % 3 != 0) return;
+    const auto value = static_cast<std::remove_reference_t<decltype(full.*member)>>(RandomNumber(random));
+    full.*member = value;
+    numbers.*member = value;
+  };
+  change(&PersonRecord::RecordNumber);
+  change(&PersonRecord::FatherRecord);
+  change(&PersonRecord::MotherRecord);
+  change(&PersonRecord::ParentFamily);
+  change(&PersonRecord::PersonFlags);
+  change(&PersonRecord::SpouseCount);
+  change(&PersonRecord::Deleted);
+  for (size_t k = 0; k < kMaxSpouses; ++k) {
+    if (random() % 3 == 0) full.Spouses[k].SpouseRecord = numbers.Spouses[k].SpouseRecord = RandomNumber(random);
+    if (random() % 3 == 0) full.Spouses[k].SpouseFamily = numbers.Spouses[k].SpouseFamily = RandomNumber(random);
+  }
+}
+
+// Entries kept[0], kept[1], ... to the front, the rest empty.
+void MoveSpouses(PersonRecord& p, const std::vector<size_t>& kept) {
+  std::array<SpouseEntry, kMaxSpouses> moved{};
+  for (size_t j = 0; j < kept.size(); ++j) moved[j] = p.Spouses[kept[j]];
+  p.Spouses = moved;
+}
+
+TEST(NumbersOnBytes, RepackedBytesAreWhatAReadAndAWriteLeave) {
+  std::mt19937 random(77);
+  for (int trial = 0; trial < 300; ++trial) {
+    // Whole records and truncated ones.
+    const size_t personSize = trial % 5 == 0 ? random() % kPersonRecordSize : kPersonRecordSize;
+    const Bytes person = RandomRecordBytes(random, personSize);
+    ASSERT_EQ(RepackedPerson(person), Pack(UnpackPerson(person))) << "trial " << trial;
+    const size_t familySize = trial % 5 == 0 ? random() % kFamilyRecordSize : kFamilyRecordSize;
+    const Bytes family = RandomRecordBytes(random, familySize);
+    ASSERT_EQ(RepackedFamily(family), Pack(UnpackFamily(family))) << "trial " << trial;
+  }
+}
+
+TEST(NumbersOnBytes, PersonNumbersAndMovedSpousesGiveWhatTheWholeRecordGives) {
+  std::mt19937 random(78);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const Bytes disk = RandomRecordBytes(random, kPersonRecordSize);
+    PersonRecord full = UnpackPerson(disk);
+    PersonRecord numbers;
+    UnpackNumbers(disk, numbers);
+    ChangeNumbers(random, full, numbers);
+    // Some entries kept, in any order; sometimes all in place.
+    std::vector<size_t> kept = {0, 1, 2, 3, 4, 5, 6};
+    if (trial % 4 != 0) {
+      std::shuffle(kept.begin(), kept.end(), random);
+      kept.resize(random() % (kMaxSpouses + 1));
+    }
+    MoveSpouses(full, kept);
+    MoveSpouses(numbers, kept);
+
+    PersonBytes bytes = RepackedPerson(disk);
+    KeepSpouseEntries(bytes, kept);
+    PackNumbers(numbers, bytes);
+    ASSERT_EQ(bytes, Pack(full));
+  }
+}
+
+TEST(NumbersOnBytes, FamilyNumbersGiveWhatTheWholeRecordGives) {
+  std::mt19937 random(79);
+  for (int trial = 0; trial < 300; ++trial) {
+    const Bytes disk = RandomRecordBytes(random, kFamilyRecordSize);
+    FamilyRecord full = UnpackFamily(disk);
+    FamilyRecord numbers;
+    UnpackNumbers(disk, numbers);
+    const auto change = [&](uint16_t FamilyRecord::*member) {
+      if (random() % 2 == 0) full.*member = numbers.*member = RandomNumber(random);
+    };
+    change(&FamilyRecord::RecordNumber);
+    change(&FamilyRecord::HusbandRecord);
+    change(&FamilyRecord::WifeRecord);
+    for (size_t k = 0; k < kMaxChildren; ++k)
+      if (random() % 4 == 0) full.Children[k] = numbers.Children[k] = RandomNumber(random);
+    full.ChildCount = numbers.ChildCount = static_cast<uint8_t>(random() % 25);
+    full.Deleted = numbers.Deleted = static_cast<uint8_t>(random() % 2);
+
+    FamilyBytes bytes = RepackedFamily(disk);
+    PackNumbers(numbers, bytes);
+    ASSERT_EQ(bytes, Pack(full)) << "trial " << trial;
+  }
 }
 
 }  // namespace
