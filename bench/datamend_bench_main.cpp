@@ -240,7 +240,8 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
 
   if (mendOnly) {
-    std::printf("mend: %.3f s (median of %d rounds)\n", Median(mends), rounds);
+    std::printf("mend: %.3f s (median of %d rounds, fastest %.3f s)\n", Median(mends), rounds,
+                *std::min_element(mends.begin(), mends.end()));
     return 0;
   }
   const double b = Median(blocks), m = Median(mends);

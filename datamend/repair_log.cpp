@@ -119,14 +119,9 @@ struct StreamBuffer {
   size_t used = 0;
   int batches = 0;
 };
-
-StreamBuffer& Pending() {
-  static StreamBuffer buffer;
-  return buffer;
-}
+StreamBuffer pending;
 
 void FlushStream() {
-  StreamBuffer& pending = Pending();
   RepairLogState& log = RepairLog();
   if (pending.used > 0 && log.stream != nullptr) {
     std::fwrite(pending.bytes.data(), 1, pending.used, log.stream);
@@ -135,28 +130,30 @@ void FlushStream() {
   pending.used = 0;
 }
 
-void Append(std::string_view text) {
-  StreamBuffer& pending = Pending();
-  if (text.size() > StreamBuffer::kSize - pending.used) {
+// The text and a line end into the buffer (a text longer than the buffer
+// goes out on its own).
+void AppendLine(std::string_view text) {
+  if (text.size() + 1 > StreamBuffer::kSize - pending.used) {
     FlushStream();
-    if (text.size() > StreamBuffer::kSize) {
+    if (text.size() + 1 > StreamBuffer::kSize) {
       std::fwrite(text.data(), 1, text.size(), RepairLog().stream);
-      return;
+      text = {};
     }
   }
-  std::memcpy(pending.bytes.data() + pending.used, text.data(), text.size());
-  pending.used += text.size();
+  char* at = pending.bytes.data() + pending.used;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\n';
+  pending.used += text.size() + 1;
 }
 
 void WriteStreamLine(std::string_view text) {
   if (RepairLog().stream == nullptr) return;
   // Most lines are plain ASCII, which UTF-8 writes as it is.
   if (PlainAscii(text))
-    Append(text);
+    AppendLine(text);
   else
-    Append(platform::Cp437ToUtf8(text));
-  Append("\n");
-  if (Pending().batches == 0) FlushStream();
+    AppendLine(platform::Cp437ToUtf8(text));
+  if (pending.batches == 0) FlushStream();
 }
 
 }  // namespace
@@ -245,11 +242,11 @@ void KeepScreenInLog() {
 }
 
 LogLineBatch::LogLineBatch() {
-  ++Pending().batches;
+  ++pending.batches;
 }
 
 LogLineBatch::~LogLineBatch() {
-  if (--Pending().batches == 0) FlushStream();
+  if (--pending.batches == 0) FlushStream();
 }
 
 void PresentLog() {

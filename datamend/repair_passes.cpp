@@ -113,7 +113,7 @@ const PersonRecord& PersonNumbers(uint16_t n) {
 
 // The links of a family (its texts are not looked at).
 const FamilyRecord& ReadLinkedFamily(uint16_t n) {
-  store::FamilyBytes bytes{};
+  store::FamilyBytes bytes;  // the read fills it or fails
   store::ReadRecord(StoreFile::Family, n, bytes);
   store::UnpackNumbers(bytes, Records().linked);
   return Records().linked;
@@ -151,15 +151,19 @@ KeptEntries CheckSpouses(PersonRecord& p) {
     if (entry.SpouseRecord != family.HusbandRecord && entry.SpouseRecord != family.WifeRecord)
       entry.SpouseFamily = 0;
   }
-  // Entries still naming a family move to the front in their order.
+  // Entries still naming a family move to the front in their order: their
+  // numbers here (the record holds no texts), their bytes in RepairPerson.
   KeptEntries kept;
-  std::array<store::SpouseEntry, store::kMaxSpouses> moved{};
   for (size_t k = 0; k < store::kMaxSpouses; ++k) {
-    if (p.Spouses[k].SpouseFamily == 0) continue;
-    moved[kept.count] = p.Spouses[k];
+    const store::SpouseEntry& entry = p.Spouses[k];
+    if (entry.SpouseFamily == 0) continue;
+    store::SpouseEntry& to = p.Spouses[kept.count];
+    to.SpouseRecord = entry.SpouseRecord;
+    to.SpouseFamily = entry.SpouseFamily;
     kept.at[kept.count++] = k;
   }
-  p.Spouses = moved;
+  for (size_t k = kept.count; k < store::kMaxSpouses; ++k)
+    p.Spouses[k].SpouseRecord = p.Spouses[k].SpouseFamily = 0;
   p.SpouseCount = static_cast<uint8_t>(kept.count);
   return kept;
 }
@@ -222,7 +226,7 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
 
 void CheckFamily(uint16_t i) {
   LogNumberedLine("Checking FAMILY.DAT record #", i);
-  store::FamilyBytes read{};
+  store::FamilyBytes read;  // the read fills it or fails
   store::ReadRecord(StoreFile::Family, i, read);
   FamilyRecord& f = Records().family;
   store::UnpackNumbers(read, f);

@@ -24,7 +24,6 @@ constexpr size_t kOwnerOffset = 2;
 // that every record it touches can be addressed (and a 16-bit position never
 // wraps round to record 0 again).
 constexpr uint32_t kLastAddressableRecord = 65535;
-constexpr uint32_t kOwnerSlots = 65536;
 // The one scan reads this many bytes of whole records at a time, enough for
 // the file layer to read them straight into the scan's buffer.
 constexpr size_t kBytesPerRead = 256 * 1024;
@@ -64,27 +63,6 @@ std::string LinkLogLine(SupplementaryKind kind) {
       return " - Verifying link to Interal Notes file";
   }
   return {};
-}
-
-// The eleven log lines, made once for the event names they were made with
-// (the pass writes one for every person and set bit).
-struct LinkLines {
-  std::string event1Name, event2Name;
-  bool made = false;
-  std::array<std::string, store::kSupplementaryKindCount> lines;
-};
-
-const std::string& LinkLogLineOf(SupplementaryKind kind) {
-  static LinkLines memo;
-  const config::DatabaseSettings& s = config::Configuration().Settings;
-  if (!memo.made || memo.event1Name != s.Event1Name || memo.event2Name != s.Event2Name) {
-    for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
-      memo.lines[index] = LinkLogLine(KindAt(index));
-    memo.event1Name = s.Event1Name;
-    memo.event2Name = s.Event2Name;
-    memo.made = true;
-  }
-  return memo.lines[static_cast<size_t>(kind)];
 }
 
 bool FileExists(SupplementaryKind kind) {
@@ -161,11 +139,10 @@ bool CheckPerPerson(SupplementaryKind kind, uint16_t person, bool& verified) {
 
 void NoteOwner(SupplementaryFileScan& scan, uint16_t owner, uint16_t position) {
   if (owner == 0) return;  // no person is number 0
-  int32_t& first = scan.firstRecord[owner];
-  if (first < 0)
-    first = position;
-  else
+  if (scan.owners.test(owner))
     scan.duplicates.emplace_back(owner, position);
+  else
+    scan.owners.set(owner);
 }
 
 // Reads the whole file once: RecordNumber repairs at once, owners noted.
@@ -174,7 +151,6 @@ void ReadWholeFile(SupplementaryKind kind) {
   scan.read = true;
   scan.usable = OpenExisting(kind);
   if (!scan.usable) return;
-  scan.firstRecord.assign(kOwnerSlots, -1);
   const size_t size = store::RecordSizeOf(kind);
   const store::StoreFile file = store::FileOf(kind);
   const size_t recordsPerRead = kBytesPerRead / size;
@@ -220,7 +196,7 @@ bool CheckOnePerFile(SupplementaryKind kind, uint16_t person, bool& verified) {
   verified = scan.usable;
   if (!verified) return true;
   ClearDuplicateOwners(kind, person);
-  return scan.firstRecord[person] >= 0;
+  return scan.owners.test(person);
 }
 
 }  // namespace
@@ -232,8 +208,12 @@ SupplementaryCheckState& SupplementaryCheck() {
 
 void ResetSupplementaryCheck(SupplementaryScan scan) {
   FinishSupplementaryCheck();
-  SupplementaryCheck() = SupplementaryCheckState{};
-  SupplementaryCheck().scan = scan;
+  SupplementaryCheckState& check = SupplementaryCheck();
+  check = SupplementaryCheckState{};
+  check.scan = scan;
+  // The pass writes one of these for every person and set bit.
+  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
+    check.logLines[index] = LinkLogLine(KindAt(index));
 }
 
 void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
@@ -241,7 +221,7 @@ void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
     const SupplementaryKind kind = KindAt(index);
     const int bit = store::FlagBitOf(kind);
     if (!store::TestFlag(flags, bit)) continue;
-    LogLine(LinkLogLineOf(kind));
+    LogLine(SupplementaryCheck().logLines[index]);
     if (!FileExists(kind)) {
       store::SetFlag(flags, bit, false);
       continue;

@@ -19,7 +19,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,18 +36,20 @@ struct SupplementaryFileScan {
   bool exists = false;
   bool read = false;    // OnePerFile: the one scan has run
   bool usable = false;  // the file could be opened for reading and writing
-  // OnePerFile results: per owner the first record (from 1 up), -1 for none,
-  // and the later records of each owner, ordered by owner and then position.
-  std::vector<int32_t> firstRecord;
+  // OnePerFile results: the owners met (records from 1 up), and the records
+  // of each owner after its first, ordered by owner and then position.
+  std::bitset<65536> owners;
   std::vector<std::pair<uint16_t, uint16_t>> duplicates;
 };
 
 struct SupplementaryCheckState {
   SupplementaryScan scan = SupplementaryScan::OnePerFile;
   std::array<SupplementaryFileScan, store::kSupplementaryKindCount> files;
+  std::array<std::string, store::kSupplementaryKindCount> logLines;  // by kind
 };
 SupplementaryCheckState& SupplementaryCheck();
-// Forgets every file's scan and chooses the form for the next person pass.
+// Forgets every file's scan and chooses the form for the next person pass;
+// the log lines are made for the event names of the settings as they are.
 void ResetSupplementaryCheck(SupplementaryScan scan);
 
 // Checks the supplementary links of `person` whose PersonFlags are `flags`:

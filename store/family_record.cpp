@@ -46,9 +46,11 @@ void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family) {
 }
 
 FamilyBytes RepackedFamily(std::span<const uint8_t> bytes) {
-  FamilyBytes out{};  // as Pack starts: from the bytes read
+  static const auto layout =
+      MakeRepackedFormLayout<FamilyRecord, kFamilyRecordSize>(false, kFields);
+  FamilyBytes out;  // as Pack starts: from the bytes read (zero beyond them)
   SpanReader(bytes).Copy(0, out);
-  RepackInto<FamilyRecord>(bytes, out, kFields);
+  if (!layout.Holds(bytes)) RepackInto<FamilyRecord>(bytes, out, kFields);
   return out;
 }
 

@@ -4,10 +4,13 @@
 // writing can never disagree on an offset.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/byte_span.h"
 
@@ -88,6 +91,60 @@ struct RepackingCopier {
     out.FixedText(offset, width, in.FixedTextView(offset, width));
   }
 };
+
+// Where a record of N bytes may hold which bytes, for the test whether its
+// bytes are those a read and a write leave (most records on disk are): a
+// byte of no field must be zero when Pack starts from a cleared buffer; a
+// byte inside a zero-filled text after its first may be nonzero only when
+// the byte before it is (Pack writes the text up to its first zero and zeros
+// after it); a length byte must not exceed its slot.
+template <size_t N>
+struct RepackedFormLayout {
+  std::array<uint8_t, N> unused{};    // 1: written as zero
+  std::array<uint8_t, N> interior{};  // 1: zero after a zero
+  std::vector<std::pair<size_t, size_t>> lengths;  // offset, largest length
+
+  bool Holds(std::span<const uint8_t> bytes) const {
+    if (bytes.size() != N) return false;  // a short record is read as zero-filled
+    unsigned bad = bytes[0] != 0 && unused[0];
+    // One pass without branches, which the compiler turns into wide compares.
+    for (size_t j = 1; j < N; ++j)
+      bad |= (bytes[j] != 0) & (unused[j] | (interior[j] & (bytes[j - 1] == 0)));
+    for (const auto& [offset, largest] : lengths) bad |= bytes[offset] > largest;
+    return bad == 0;
+  }
+};
+
+// Records a field list into a RepackedFormLayout.
+template <size_t N>
+struct LayoutRecorder {
+  RepackedFormLayout<N>& layout;
+  bool packStartsCleared;
+  void Mark(size_t offset, size_t count) {
+    for (size_t j = offset; j < offset + count && j < N; ++j) layout.unused[j] = 0;
+  }
+  void Word(size_t offset, const uint16_t&) { Mark(offset, 2); }
+  void Byte(size_t offset, const uint8_t&) { Mark(offset, 1); }
+  void Text(size_t offset, size_t maxLength, const std::string&) {
+    Mark(offset, maxLength + 1);
+    layout.lengths.emplace_back(offset, maxLength);
+  }
+  void Fixed(size_t offset, size_t width, const std::string&) {
+    Mark(offset, width);
+    if (!packStartsCleared) return;  // the text is written back over its own bytes
+    for (size_t j = offset + 1; j < offset + width && j < N; ++j) layout.interior[j] = 1;
+  }
+};
+
+template <class Record, size_t N, class FieldsFn>
+RepackedFormLayout<N> MakeRepackedFormLayout(bool packStartsCleared, FieldsFn fields) {
+  static const Record kFieldsOnly;
+  RepackedFormLayout<N> layout;
+  layout.unused.fill(packStartsCleared ? 1 : 0);
+  LayoutRecorder<N> recorder{layout, packStartsCleared};
+  fields(kFieldsOnly, recorder);
+  return layout;
+}
 
 // The two passes over a record's fields that change numbers on its bytes:
 // the bytes a read and a write leave (into `out`, the buffer the record's

@@ -281,7 +281,7 @@ CacheSlot* CachedSlot(uint16_t n) {
 CacheSlot& SlotOf(uint16_t n) {
   if (CacheSlot* cached = CachedSlot(n)) return *cached;
   FileSetState& s = Store();
-  PersonBytes bytes{};
+  PersonBytes bytes;  // the read fills it or fails
   ReadRecord(StoreFile::Person, n, bytes);
   s.cacheCursor = s.cacheCursor % kCacheSlots + 1;
   CacheSlot& slot = s.cache[static_cast<size_t>(s.cacheCursor - 1)];
@@ -332,7 +332,7 @@ void ReadPersonNumbers(uint16_t n, PersonRecord& person) {
     UnpackNumbers(slot->bytesKnown ? slot->bytes : Pack(slot->person), person);
     return;
   }
-  PersonBytes bytes{};
+  PersonBytes bytes;  // the read fills it or fails
   ReadRecord(StoreFile::Person, n, bytes);
   UnpackNumbers(bytes, person);
 }

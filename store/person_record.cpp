@@ -86,8 +86,15 @@ void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
 }
 
 PersonBytes RepackedPerson(std::span<const uint8_t> bytes) {
-  PersonBytes out{};  // as Pack starts
-  RepackInto<PersonRecord>(bytes, out, kFields);
+  static const auto layout =
+      MakeRepackedFormLayout<PersonRecord, kPersonRecordSize>(true, kFields);
+  PersonBytes out;  // filled below
+  if (layout.Holds(bytes)) {
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+  } else {
+    out.fill(0);  // as Pack starts
+    RepackInto<PersonRecord>(bytes, out, kFields);
+  }
   return out;
 }
 

@@ -331,6 +331,27 @@ TEST(NumbersOnBytes, RepackedBytesAreWhatAReadAndAWriteLeave) {
   }
 }
 
+// Records as they lie on disk, and each with one byte changed anywhere (a
+// reserved byte, a character after the end of a text, a text's first
+// character, a length byte, a number).
+TEST(NumbersOnBytes, RecordsOneByteAwayFromTheirStoredForm) {
+  std::mt19937 random(76);
+  for (int trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const PersonBytes stored = Pack(UnpackPerson(RandomRecordBytes(random, kPersonRecordSize)));
+    ASSERT_EQ(RepackedPerson(stored), stored);
+    Bytes person(stored.begin(), stored.end());
+    person[random() % person.size()] = static_cast<uint8_t>(random() % 3 ? random() % 3 : random());
+    ASSERT_EQ(RepackedPerson(person), Pack(UnpackPerson(person)));
+
+    const FamilyBytes family = Pack(UnpackFamily(RandomRecordBytes(random, kFamilyRecordSize)));
+    ASSERT_EQ(RepackedFamily(family), family);
+    Bytes changed(family.begin(), family.end());
+    changed[random() % changed.size()] = static_cast<uint8_t>(random() % 40);
+    ASSERT_EQ(RepackedFamily(changed), Pack(UnpackFamily(changed)));
+  }
+}
+
 TEST(NumbersOnBytes, PersonNumbersAndMovedSpousesGiveWhatTheWholeRecordGives) {
   std::mt19937 random(78);
   for (int trial = 0; trial < 300; ++trial) {
