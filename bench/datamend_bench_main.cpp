@@ -188,12 +188,24 @@ std::vector<std::string> CapturedLog() {
   return datamend::RepairLog().lines;
 }
 
+// The lines side by side in one buffer, as a writer would find them.
+struct LogText {
+  std::string bytes;
+  std::vector<std::string_view> lines;
+  explicit LogText(const std::vector<std::string>& captured) {
+    std::vector<size_t> ends;
+    for (const std::string& line : captured) ends.push_back((bytes += line).size());
+    size_t from = 0;
+    for (size_t end : ends) lines.emplace_back(bytes.data() + from, end - from), from = end;
+  }
+};
+
 // Writing those lines alone, as the mend writes its log, part of any mend.
-double WriteLog(const std::vector<std::string>& lines, std::FILE* sink) {
+double WriteLog(const LogText& log, std::FILE* sink) {
   datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
   const auto start = Clock::now();
   const datamend::LogLineBatch batch;
-  for (const std::string& line : lines) datamend::LogLine(line);
+  for (std::string_view line : log.lines) datamend::LogLine(line);
   std::fflush(sink);
   return Seconds(start);
 }
@@ -223,7 +235,7 @@ int main(int argc, char** argv) {
   std::FILE* sink = std::fopen("/dev/null", "w");
 
   uint64_t checksum = 0;
-  const std::vector<std::string> log = CapturedLog();
+  const LogText log(CapturedLog());
   std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs;
   const bool mendOnly = argc > 3 && std::string_view(argv[3]) == "mend";
   for (int round = 0; round < rounds && mendOnly; ++round) mends.push_back(Mend(sink, true));
@@ -255,7 +267,7 @@ int main(int argc, char** argv) {
   line("read every record once, one host call each", Median(uncachedRecords));
   line("mend without the block cache", Median(uncachedMends));
   line("mend (one scan per supplementary file)", m);
-  const std::string logLine = "  of it: writing its " + std::to_string(log.size()) + " log lines";
+  const std::string logLine = "  of it: writing its " + std::to_string(log.lines.size()) + " log lines";
   line(logLine.c_str(), Median(logs));
   std::printf("  ratio mend / reading every file once       %7.2f (target 3)\n", m / b);
   std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(checksum));

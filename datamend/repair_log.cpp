@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "config/palette.h"
@@ -130,30 +131,42 @@ void FlushStream() {
   pending.used = 0;
 }
 
-// The text and a line end into the buffer (a text longer than the buffer
+// The texts and a line end into the buffer (a line longer than the buffer
 // goes out on its own).
-void AppendLine(std::string_view text) {
-  if (text.size() + 1 > StreamBuffer::kSize - pending.used) {
+void AppendLine(std::string_view first, std::string_view second = {}) {
+  const size_t length = first.size() + second.size() + 1;
+  if (length > StreamBuffer::kSize - pending.used) {
     FlushStream();
-    if (text.size() + 1 > StreamBuffer::kSize) {
-      std::fwrite(text.data(), 1, text.size(), RepairLog().stream);
-      text = {};
+    if (length > StreamBuffer::kSize) {
+      std::fwrite(first.data(), 1, first.size(), RepairLog().stream);
+      std::fwrite(second.data(), 1, second.size(), RepairLog().stream);
+      first = second = {};
     }
   }
   char* at = pending.bytes.data() + pending.used;
-  std::memcpy(at, text.data(), text.size());
-  at[text.size()] = '\n';
-  pending.used += text.size() + 1;
+  std::memcpy(at, first.data(), first.size());
+  std::memcpy(at + first.size(), second.data(), second.size());
+  at[first.size() + second.size()] = '\n';
+  pending.used += first.size() + second.size() + 1;
+}
+
+// A line of texts already in UTF-8.
+void WriteStreamForm(std::string_view first, std::string_view second = {}) {
+  if (RepairLog().stream == nullptr) return;
+  AppendLine(first, second);
+  if (pending.batches == 0) FlushStream();
+}
+
+std::string StreamFormOf(std::string_view text) {
+  // Most lines are plain ASCII, which UTF-8 writes as it is.
+  return PlainAscii(text) ? std::string(text) : platform::Cp437ToUtf8(text);
 }
 
 void WriteStreamLine(std::string_view text) {
-  if (RepairLog().stream == nullptr) return;
-  // Most lines are plain ASCII, which UTF-8 writes as it is.
   if (PlainAscii(text))
-    AppendLine(text);
+    WriteStreamForm(text);
   else
-    AppendLine(platform::Cp437ToUtf8(text));
-  if (pending.batches == 0) FlushStream();
+    WriteStreamForm(platform::Cp437ToUtf8(text));
 }
 
 }  // namespace
@@ -197,6 +210,33 @@ void LogLine(std::string_view text) {
       ShowWhenDue();
       return;
   }
+}
+
+void PreparedLogLines::Add(std::string_view line) {
+  if (!lines_.empty()) streamForm_ += '\n';
+  streamForm_ += StreamFormOf(line);
+  lines_.emplace_back(line);
+}
+
+void LogLines(const PreparedLogLines& lines) {
+  if (lines.lines_.empty()) return;
+  if (RepairLog().output == LogOutput::Stream) {
+    WriteStreamForm(lines.streamForm_);
+    return;
+  }
+  for (const std::string& line : lines.lines_) LogLine(line);
+}
+
+void LogNumberedLine(const PreparedLogLines& lines, uint32_t n) {
+  std::array<char, 10> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+  const std::string_view number(digits.data(), static_cast<size_t>(end - digits.data()));
+  if (RepairLog().output == LogOutput::Stream) {
+    WriteStreamForm(lines.streamForm_, number);
+    return;
+  }
+  for (size_t k = 0; k + 1 < lines.lines_.size(); ++k) LogLine(lines.lines_[k]);
+  LogLine((lines.lines_.empty() ? std::string() : lines.lines_.back()) + std::string(number));
 }
 
 void LogError(std::string_view message) {

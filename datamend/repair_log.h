@@ -49,6 +49,26 @@ void ComputeLogAttributes();
 // on the window replaces the rest of its row, so a line written where a
 // question was asked reads cleanly.
 void LogLine(std::string_view text);
+// Log lines made ready once, for the lines the passes write for every record
+// and flag (close to a million in a large database): their stream form is
+// converted once instead of for every line.
+class PreparedLogLines {
+ public:
+  PreparedLogLines() = default;
+  explicit PreparedLogLines(std::string_view line) { Add(line); }
+  void Add(std::string_view line);  // code page 437
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  friend void LogLines(const PreparedLogLines& lines);
+  friend void LogNumberedLine(const PreparedLogLines& lines, uint32_t n);
+  std::vector<std::string> lines_;
+  std::string streamForm_;  // the lines in UTF-8, each but the last ended
+};
+void LogLines(const PreparedLogLines& lines);
+// The lines, the last followed by the number in decimal.
+void LogNumberedLine(const PreparedLogLines& lines, uint32_t n);
+
 // The error line: "ERROR!" blinking in the error attribute, then " - " and
 // the message in the error attribute.
 void LogError(std::string_view message);

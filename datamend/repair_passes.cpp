@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,13 +95,18 @@ PassRecords& Records() {
   return records;
 }
 
-// The log line `text` followed by the record number, formatted in place.
-void LogNumberedLine(std::string_view text, uint16_t n) {
-  std::array<char, 64> line{};
-  const size_t length = std::min(text.size(), line.size() - 8);
-  std::copy_n(text.begin(), length, line.begin());
-  const auto end = std::to_chars(line.data() + length, line.data() + line.size(), n).ptr;
-  LogLine(std::string_view(line.data(), static_cast<size_t>(end - line.data())));
+// The lines logged for every record.
+const PreparedLogLines& CheckingPersonText() {
+  static const PreparedLogLines text("Checking PERSON.DAT record #");
+  return text;
+}
+const PreparedLogLines& CheckingFamilyText() {
+  static const PreparedLogLines text("Checking FAMILY.DAT record #");
+  return text;
+}
+const PreparedLogLines& RecheckingPersonText() {
+  static const PreparedLogLines text("Re-checking PERSON.DAT record #");
+  return text;
 }
 
 // The passes after the first look at a person's links and deleted mark only.
@@ -183,7 +187,7 @@ void RepairPerson(uint16_t n, Repair repair) {
 }
 
 void CheckPerson(uint16_t i) {
-  LogNumberedLine("Checking PERSON.DAT record #", i);
+  LogNumberedLine(CheckingPersonText(), i);
   RepairPerson(i, [i](PersonRecord& p) -> std::optional<KeptEntries> {
     CheckParents(i, p);
     const KeptEntries kept = CheckSpouses(p);
@@ -225,7 +229,7 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
 }
 
 void CheckFamily(uint16_t i) {
-  LogNumberedLine("Checking FAMILY.DAT record #", i);
+  LogNumberedLine(CheckingFamilyText(), i);
   store::FamilyBytes read;  // the read fills it or fails
   store::ReadRecord(StoreFile::Family, i, read);
   FamilyRecord& f = Records().family;
@@ -255,7 +259,7 @@ void CheckFamily(uint16_t i) {
 }
 
 void RecheckPerson(uint16_t i) {
-  LogNumberedLine("Re-checking PERSON.DAT record #", i);
+  LogNumberedLine(RecheckingPersonText(), i);
   const PersonRecord& read = PersonNumbers(i);
   if (ValidFamily(read.ParentFamily)) return;
   if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)

@@ -65,6 +65,21 @@ std::string LinkLogLine(SupplementaryKind kind) {
   return {};
 }
 
+// The log line of every set bit 1-11, in the order of the bits.
+const PreparedLogLines& LinkLogLinesFor(uint16_t flags) {
+  auto& memo = SupplementaryCheck().logLines;
+  if (memo.empty()) memo.resize(size_t{1} << store::kSupplementaryKindCount);
+  std::optional<PreparedLogLines>& lines =
+      memo[(flags >> 1) & ((1u << store::kSupplementaryKindCount) - 1)];
+  if (!lines) {
+    lines.emplace();
+    for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
+      if (store::TestFlag(flags, store::FlagBitOf(KindAt(index))))
+        lines->Add(LinkLogLine(KindAt(index)));
+  }
+  return *lines;
+}
+
 bool FileExists(SupplementaryKind kind) {
   SupplementaryFileScan& scan = ScanOf(kind);
   if (!scan.existenceKnown) {
@@ -211,17 +226,14 @@ void ResetSupplementaryCheck(SupplementaryScan scan) {
   SupplementaryCheckState& check = SupplementaryCheck();
   check = SupplementaryCheckState{};
   check.scan = scan;
-  // The pass writes one of these for every person and set bit.
-  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
-    check.logLines[index] = LinkLogLine(KindAt(index));
 }
 
 void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
+  LogLines(LinkLogLinesFor(flags));
   for (size_t index = 0; index < store::kSupplementaryKindCount; ++index) {
     const SupplementaryKind kind = KindAt(index);
     const int bit = store::FlagBitOf(kind);
     if (!store::TestFlag(flags, bit)) continue;
-    LogLine(SupplementaryCheck().logLines[index]);
     if (!FileExists(kind)) {
       store::SetFlag(flags, bit, false);
       continue;

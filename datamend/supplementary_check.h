@@ -21,10 +21,12 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "datamend/repair_log.h"
 #include "store/supplementary.h"
 
 namespace datamend {
@@ -45,7 +47,10 @@ struct SupplementaryFileScan {
 struct SupplementaryCheckState {
   SupplementaryScan scan = SupplementaryScan::OnePerFile;
   std::array<SupplementaryFileScan, store::kSupplementaryKindCount> files;
-  std::array<std::string, store::kSupplementaryKindCount> logLines;  // by kind
+  // The log lines of each combination of flag bits 1-11, made when first
+  // needed (a database has few combinations; the pass logs one for every
+  // person).
+  std::vector<std::optional<PreparedLogLines>> logLines;
 };
 SupplementaryCheckState& SupplementaryCheck();
 // Forgets every file's scan and chooses the form for the next person pass;

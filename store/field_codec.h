@@ -100,16 +100,20 @@ struct RepackingCopier {
 // after it); a length byte must not exceed its slot.
 template <size_t N>
 struct RepackedFormLayout {
-  std::array<uint8_t, N> unused{};    // 1: written as zero
-  std::array<uint8_t, N> interior{};  // 1: zero after a zero
+  std::array<uint8_t, N> unused{};    // 0xFF: written as zero
+  std::array<uint8_t, N> interior{};  // 0xFF: zero after a zero
   std::vector<std::pair<size_t, size_t>> lengths;  // offset, largest length
 
   bool Holds(std::span<const uint8_t> bytes) const {
     if (bytes.size() != N) return false;  // a short record is read as zero-filled
-    unsigned bad = bytes[0] != 0 && unused[0];
-    // One pass without branches, which the compiler turns into wide compares.
-    for (size_t j = 1; j < N; ++j)
-      bad |= (bytes[j] != 0) & (unused[j] | (interior[j] & (bytes[j - 1] == 0)));
+    // One pass of byte masks without branches, which the compiler turns
+    // into wide compares.
+    uint8_t bad = bytes[0] != 0 ? unused[0] : 0;
+    for (size_t j = 1; j < N; ++j) {
+      const uint8_t nonzero = bytes[j] != 0 ? 0xFF : 0;
+      const uint8_t zeroBefore = bytes[j - 1] == 0 ? 0xFF : 0;
+      bad |= nonzero & (unused[j] | (interior[j] & zeroBefore));
+    }
     for (const auto& [offset, largest] : lengths) bad |= bytes[offset] > largest;
     return bad == 0;
   }
@@ -132,7 +136,7 @@ struct LayoutRecorder {
   void Fixed(size_t offset, size_t width, const std::string&) {
     Mark(offset, width);
     if (!packStartsCleared) return;  // the text is written back over its own bytes
-    for (size_t j = offset + 1; j < offset + width && j < N; ++j) layout.interior[j] = 1;
+    for (size_t j = offset + 1; j < offset + width && j < N; ++j) layout.interior[j] = 0xFF;
   }
 };
 
@@ -140,7 +144,7 @@ template <class Record, size_t N, class FieldsFn>
 RepackedFormLayout<N> MakeRepackedFormLayout(bool packStartsCleared, FieldsFn fields) {
   static const Record kFieldsOnly;
   RepackedFormLayout<N> layout;
-  layout.unused.fill(packStartsCleared ? 1 : 0);
+  layout.unused.fill(packStartsCleared ? 0xFF : 0);
   LayoutRecorder<N> recorder{layout, packStartsCleared};
   fields(kFieldsOnly, recorder);
   return layout;
