@@ -166,7 +166,7 @@ double Mend(std::FILE* sink, bool cached) {
   cfg.Config.CurrentDatabase = "BENCH";
   cfg.Settings = config::ReadSettings("BENCH");
   datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
-  datamend::ResetRepair(datamend::SupplementaryScan::OnePerFile);
+  datamend::ResetRepair(datamend::kFastForm);
   const auto start = Clock::now();
   const auto outcome = datamend::RunRepairPasses();
   std::fflush(sink);
@@ -182,7 +182,7 @@ std::vector<std::string> CapturedLog() {
   cfg.Config.CurrentDatabase = "BENCH";
   cfg.Settings = config::ReadSettings("BENCH");
   datamend::ResetRepairLog(datamend::LogOutput::Capture);
-  datamend::ResetRepair(datamend::SupplementaryScan::OnePerFile);
+  datamend::ResetRepair(datamend::kFastForm);
   datamend::RunRepairPasses();
   store::ResetStore();
   return datamend::RepairLog().lines;

@@ -246,7 +246,7 @@ int RunDatamend(const DatamendOptions& options) {
   config::ReadConfig();
   if (!ChooseDatabase()) return ExitRoutine(Batch() ? kExitSettingsNotFound : 0);
 
-  ResetRepair(options.scan);
+  ResetRepair(options.form);
   if (RunRepairPasses() == RepairOutcome::UnableToOpen) {
     // Ends at once with the screen as it is; the lines are shown again on
     // standard output, where they stay readable after the screen is gone.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "datamend/supplementary_check.h"
+#include "datamend/repair_passes.h"
 
 namespace datamend {
 
@@ -19,7 +19,7 @@ struct DatamendOptions {
   bool batch = false;
   std::string database;        // batch mode: the database to process (UTF-8 as typed)
   std::string firstParameter;  // "MONO" (any case) selects the monochrome colours
-  SupplementaryScan scan = SupplementaryScan::OnePerFile;
+  RepairForm form = kFastForm;
 };
 
 // Exit codes of batch mode when the run could not repair anything (the

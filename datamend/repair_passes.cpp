@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/config_state.h"
+#include "datamend/link_tables.h"
 #include "datamend/repair_log.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -88,7 +89,6 @@ struct PassRecords {
   PersonRecord checked;  // the person being checked or changed
   PersonRecord numbers;  // a person the family and re-check passes look at
   FamilyRecord family;   // the family being checked
-  FamilyRecord linked;   // a family a person's link names
 };
 PassRecords& Records() {
   static PassRecords records;
@@ -111,20 +111,16 @@ const PreparedLogLines& RecheckingPersonText() {
 
 // The passes after the first look at a person's links and deleted mark only.
 const PersonRecord& PersonNumbers(uint16_t n) {
-  store::ReadPersonNumbers(n, Records().numbers);
+  if (HasPersonLinks(n))
+    CopyPersonLinks(n, Records().numbers);
+  else
+    store::ReadPersonNumbers(n, Records().numbers);
   return Records().numbers;
 }
 
-// The links of a family (its texts are not looked at).
-const FamilyRecord& ReadLinkedFamily(uint16_t n) {
-  store::FamilyBytes bytes;  // the read fills it or fails
-  store::ReadRecord(StoreFile::Family, n, bytes);
-  store::UnpackNumbers(bytes, Records().linked);
-  return Records().linked;
-}
-
-bool ListsChild(const FamilyRecord& family, uint16_t person) {
-  return std::find(family.Children.begin(), family.Children.end(), person) != family.Children.end();
+bool ListsChild(const FamilyLinks& family, uint16_t person) {
+  return std::find(family.children.begin(), family.children.end(), person) !=
+         family.children.end();
 }
 
 void CheckParents(uint16_t i, PersonRecord& p) {
@@ -134,9 +130,9 @@ void CheckParents(uint16_t i, PersonRecord& p) {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
     return;
   }
-  const FamilyRecord& family = ReadLinkedFamily(p.ParentFamily);
+  const FamilyLinks& family = LinksOfFamily(p.ParentFamily);
   // The parents themselves are cleared by the re-check pass.
-  if (!ListsChild(family, i) || family.Deleted != 0) p.ParentFamily = 0;
+  if (!ListsChild(family, i) || family.deleted != 0) p.ParentFamily = 0;
 }
 
 // The spouse entries kept, by their old positions (0-based), in order.
@@ -151,8 +147,8 @@ KeptEntries CheckSpouses(PersonRecord& p) {
     entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
     entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
     if (entry.SpouseRecord == 0 || entry.SpouseFamily == 0) continue;
-    const FamilyRecord& family = ReadLinkedFamily(entry.SpouseFamily);
-    if (entry.SpouseRecord != family.HusbandRecord && entry.SpouseRecord != family.WifeRecord)
+    const FamilyLinks& family = LinksOfFamily(entry.SpouseFamily);
+    if (entry.SpouseRecord != family.husband && entry.SpouseRecord != family.wife)
       entry.SpouseFamily = 0;
   }
   // Entries still naming a family move to the front in their order: their
@@ -184,6 +180,7 @@ void RepairPerson(uint16_t n, Repair repair) {
       store::KeepSpouseEntries(bytes, kept->Positions());
     store::PackNumbers(p, bytes);
   });
+  KeepPersonLinks(n, Records().checked);  // as written
 }
 
 void CheckPerson(uint16_t i) {
@@ -274,7 +271,7 @@ bool PersonDeleted(int32_t n) {
   return PersonNumbers(static_cast<uint16_t>(n)).Deleted != 0;
 }
 bool FamilyDeleted(int32_t n) {
-  return ReadLinkedFamily(static_cast<uint16_t>(n)).Deleted != 0;
+  return LinksOfFamily(static_cast<uint16_t>(n)).deleted != 0;
 }
 
 // Steps back over deleted records at the end, one deleted record less each,
@@ -300,9 +297,10 @@ RepairState& Repair() {
   return state;
 }
 
-void ResetRepair(SupplementaryScan scan) {
+void ResetRepair(RepairForm form) {
   Repair() = RepairState{};
-  Repair().scan = scan;
+  Repair().form = form;
+  ResetLinkTables();
   Facts() = OpenFacts{};
   Records() = PassRecords{};
 }
@@ -331,13 +329,21 @@ bool OpenAndCleanRecordZero() {
 
 void PersonPass() {
   Counts().deletedPersons = 0;
-  ResetSupplementaryCheck(Repair().scan);
+  ResetSupplementaryCheck(Repair().form.scan);
+  if (Repair().form.linksInMemory) {
+    KeepFamilyLinks(Counts().familyCount);  // FAMILY.DAT is not written in this pass
+    StartPersonLinks(Counts().personCount);
+  }
   try {
     for (int32_t i = 1; i <= Counts().personCount; ++i) CheckPerson(static_cast<uint16_t>(i));
     FlushDataFiles();
+    if (Repair().form.linksInMemory) PersonLinksComplete();
   } catch (const platform::DosError&) {
-    // A failed read or write ends the pass, as the end of the file would.
+    // A failed read or write ends the pass, as the end of the file would;
+    // the passes after it read the persons from the files.
+    DropPersonLinks();
   }
+  DropFamilyLinks();
   FinishSupplementaryCheck();
 }
 
@@ -348,6 +354,7 @@ void FamilyPass() {
     FlushDataFiles();
   } catch (const platform::DosError&) {
     // A failed read or write ends the pass, as the end of the file would.
+    DropPersonLinks();
   }
 }
 
@@ -357,6 +364,7 @@ void RecheckPass() {
     FlushDataFiles();
   } catch (const platform::DosError&) {
     // A failed read or write ends the pass, as the end of the file would.
+    DropPersonLinks();
   }
 }
 

@@ -25,12 +25,27 @@ struct RepairCounts {
   uint16_t deletedFamilies = 0;
 };
 
-struct RepairState {
+// How the passes go about their work; every form gives the same files and
+// the same log.
+struct RepairForm {
   SupplementaryScan scan = SupplementaryScan::OnePerFile;
+  // Links of families and persons kept in memory (link_tables.h) instead of
+  // read from the files every time a pass looks at them.
+  bool linksInMemory = true;
+};
+// The form the program runs.
+constexpr RepairForm kFastForm{};
+// The rules as they are written: each record read whenever a pass looks at
+// it, each supplementary file scanned for every person (the reference the
+// fast form is tested against).
+constexpr RepairForm kReferenceForm{SupplementaryScan::PerPerson, false};
+
+struct RepairState {
+  RepairForm form;
   RepairCounts counts;
 };
 RepairState& Repair();
-void ResetRepair(SupplementaryScan scan = SupplementaryScan::OnePerFile);
+void ResetRepair(RepairForm form = kFastForm);
 
 enum class RepairOutcome {
   Done,

@@ -12,7 +12,6 @@
 namespace datamend_test {
 namespace {
 
-using datamend::SupplementaryScan;
 
 struct Outcome {
   std::map<std::string, Bytes> files;
@@ -81,7 +80,7 @@ class CachedMendTest : public DatamendTest {
                    const std::optional<platform::BlockCacheOptions>& cache) {
     for (const auto& [name, bytes] : start) WriteBytes(DataFile(name), bytes);
     store::Store().recordCache = cache;  // Mend resets the store afterwards
-    Mend(SupplementaryScan::OnePerFile);
+    Mend(datamend::kFastForm);
     Outcome outcome;
     for (const auto& entry : fs::directory_iterator(Path("DATA")))
       outcome.files[entry.path().filename().string()] =

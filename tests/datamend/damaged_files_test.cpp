@@ -9,7 +9,6 @@
 namespace datamend_test {
 namespace {
 
-using datamend::SupplementaryScan;
 
 class DamagedFilesTest : public DatamendTest {
  protected:
@@ -38,11 +37,11 @@ class DamagedFilesTest : public DatamendTest {
   // Mends the files as they lie with both forms; returns whether they agree.
   bool BothFormsAgree() {
     const auto damaged = TakeFiles();
-    Mend(SupplementaryScan::PerPerson);
+    Mend(datamend::kReferenceForm);
     const auto literal = TakeFiles();
     const auto literalLog = LogLines();
     for (const auto& [name, bytes] : damaged) WriteBytes(DataFile(name), bytes);
-    Mend(SupplementaryScan::OnePerFile);
+    Mend(datamend::kFastForm);
     return TakeFiles() == literal && LogLines() == literalLog;
   }
 };

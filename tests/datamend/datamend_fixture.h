@@ -181,13 +181,12 @@ class DatamendTest : public ::testing::Test {
 
   // The passes on DATA\ with TEST.SET, as the program runs them once the
   // database is chosen; the log is captured.
-  datamend::RepairOutcome Mend(
-      datamend::SupplementaryScan scan = datamend::SupplementaryScan::OnePerFile) {
+  datamend::RepairOutcome Mend(const datamend::RepairForm& form = datamend::kFastForm) {
     WriteSettingsFile("TEST");
     config::Configuration().Config.CurrentDatabase = "TEST";
     config::Configuration().Settings = config::ReadSettings("TEST");
     datamend::ResetRepairLog(datamend::LogOutput::Capture);
-    datamend::ResetRepair(scan);
+    datamend::ResetRepair(form);
     const auto outcome = datamend::RunRepairPasses();
     store::ResetStore();
     return outcome;

@@ -10,14 +10,13 @@
 namespace datamend_test {
 namespace {
 
-using datamend::SupplementaryScan;
+using datamend::RepairForm;
 using ::testing::ElementsAre;
 
-constexpr SupplementaryScan kBothForms[] = {SupplementaryScan::PerPerson,
-                                            SupplementaryScan::OnePerFile};
+constexpr RepairForm kBothForms[] = {datamend::kReferenceForm, datamend::kFastForm};
 
-const char* FormName(SupplementaryScan scan) {
-  return scan == SupplementaryScan::PerPerson ? "per person" : "one per file";
+const char* FormName(const RepairForm& form) {
+  return form.linksInMemory ? "fast" : "reference";
 }
 
 class SupplementaryCheckTest : public DatamendTest {
@@ -37,12 +36,12 @@ class SupplementaryCheckTest : public DatamendTest {
 };
 
 TEST_F(SupplementaryCheckTest, EveryFlagBitLogsItsFileInOrder) {
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(1, 0);
     db.Person(1).PersonFlags = 0x1FFF;  // bits 0-12
     WriteDatabase(db);
-    Mend(scan);
+    Mend(form);
     EXPECT_THAT(
         LinesOfPerson(1),
         ElementsAre(
@@ -62,8 +61,8 @@ TEST_F(SupplementaryCheckTest, EveryFlagBitLogsItsFileInOrder) {
 }
 
 TEST_F(SupplementaryCheckTest, TwoEventRecordsOfPersonFiveAtEightAndTwenty) {
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(6, 0);
     for (size_t pos = 1; pos <= 20; ++pos) db.AddRecord(SupplementaryKind::Event1, pos, 0);
     db.AddRecord(SupplementaryKind::Event1, 8, 5);
@@ -72,7 +71,7 @@ TEST_F(SupplementaryCheckTest, TwoEventRecordsOfPersonFiveAtEightAndTwenty) {
     WriteDatabase(db);
     const Bytes before = ReadBytes(DataFile("EVENT1.DAT"));
 
-    Mend(scan);
+    Mend(form);
 
     const auto records = RecordsOnDisk(SupplementaryKind::Event1);
     ASSERT_EQ(records.size(), 21u);  // nothing written past the end
@@ -87,13 +86,13 @@ TEST_F(SupplementaryCheckTest, TwoEventRecordsOfPersonFiveAtEightAndTwenty) {
 }
 
 TEST_F(SupplementaryCheckTest, CensusBitWithoutCensusFileIsClearedAndNoFileCreated) {
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(2, 0);
     db.GiveRecord(SupplementaryKind::Address, 2);
     store::SetFlag(db.Person(2).PersonFlags, 3, true);
     WriteDatabase(db);
-    Mend(scan);
+    Mend(form);
     const uint16_t flags = PersonsOnDisk().at(2).PersonFlags;
     EXPECT_FALSE(store::TestFlag(flags, 3));
     EXPECT_TRUE(store::TestFlag(flags, 4));
@@ -102,8 +101,8 @@ TEST_F(SupplementaryCheckTest, CensusBitWithoutCensusFileIsClearedAndNoFileCreat
 }
 
 TEST_F(SupplementaryCheckTest, RecordNumbersAreRepairedOnlyInFilesThatAPersonNeeds) {
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(3, 0);
     db.AddRecord(SupplementaryKind::Source, 0, 0, 9);
     db.AddRecord(SupplementaryKind::Source, 1, 3, 1);
@@ -114,7 +113,7 @@ TEST_F(SupplementaryCheckTest, RecordNumbersAreRepairedOnlyInFilesThatAPersonNee
     WriteDatabase(db);
     const Bytes miscBefore = ReadBytes(DataFile("MISC.DAT"));
 
-    Mend(scan);
+    Mend(form);
 
     const auto source = RecordsOnDisk(SupplementaryKind::Source);
     EXPECT_EQ(NumberOf(source[0]), 0);
@@ -131,8 +130,8 @@ TEST_F(SupplementaryCheckTest, RecordNumbersAreRepairedOnlyInFilesThatAPersonNee
 TEST_F(SupplementaryCheckTest, RecordZeroNeverCountsAsAPersonsRecord) {
   // The reserved record 0 naming person 1 must not take the place of the
   // person's real record 3, nor keep the flag up without a record.
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(2, 0);
     db.AddRecord(SupplementaryKind::Notes, 0, 1);
     db.AddRecord(SupplementaryKind::Notes, 0, 2);
@@ -140,7 +139,7 @@ TEST_F(SupplementaryCheckTest, RecordZeroNeverCountsAsAPersonsRecord) {
     store::SetFlag(db.Person(1).PersonFlags, 11, true);
     store::SetFlag(db.Person(2).PersonFlags, 11, true);
     WriteDatabase(db);
-    Mend(scan);
+    Mend(form);
     const auto notes = RecordsOnDisk(SupplementaryKind::Notes);
     EXPECT_EQ(OwnerOf(notes[3]), 1);
     const auto persons = PersonsOnDisk();
@@ -150,13 +149,13 @@ TEST_F(SupplementaryCheckTest, RecordZeroNeverCountsAsAPersonsRecord) {
 }
 
 TEST_F(SupplementaryCheckTest, FileShorterThanOneRecordHoldsNoRecord) {
-  for (SupplementaryScan scan : kBothForms) {
-    SCOPED_TRACE(FormName(scan));
+  for (const RepairForm& form : kBothForms) {
+    SCOPED_TRACE(FormName(form));
     Database db(1, 0);
     store::SetFlag(db.Person(1).PersonFlags, 6, true);
     WriteDatabase(db);
     WriteBytes(DataFile("IMMI.DAT"), Bytes{1, 0, 1, 0, 9});
-    Mend(scan);
+    Mend(form);
     EXPECT_FALSE(store::TestFlag(PersonsOnDisk().at(1).PersonFlags, 6));
     EXPECT_EQ(ReadBytes(DataFile("IMMI.DAT")), (Bytes{1, 0, 1, 0, 9}));
   }
@@ -234,13 +233,13 @@ Database RandomDatabase(std::mt19937& rng) {
 
 class BothFormsAgreeTest : public DatamendTest {
  protected:
-  Snapshot MendAndTake(const Database& db, SupplementaryScan scan) {
+  Snapshot MendAndTake(const Database& db, const RepairForm& form) {
     WriteDatabase(db);
     for (size_t k = 0; k < store::kSupplementaryKindCount; ++k) {
       const auto kind = static_cast<SupplementaryKind>(k);
       if (!db.supplementary.contains(kind)) fs::remove(Path(DataFile(store::FileNameOf(kind))));
     }
-    Mend(scan);
+    Mend(form);
     Snapshot shot;
     for (const auto& entry : fs::directory_iterator(Path("DATA")))
       shot.files[entry.path().filename().string()] =
@@ -257,8 +256,8 @@ TEST_F(BothFormsAgreeTest, OnRandomlyDamagedDatabases) {
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const Database db = RandomDatabase(rng);
-    const Snapshot literal = MendAndTake(db, SupplementaryScan::PerPerson);
-    const Snapshot fast = MendAndTake(db, SupplementaryScan::OnePerFile);
+    const Snapshot literal = MendAndTake(db, datamend::kReferenceForm);
+    const Snapshot fast = MendAndTake(db, datamend::kFastForm);
     ASSERT_EQ(Describe(literal, fast), "same");
     ASSERT_EQ(literal.files.size(), fast.files.size());
     // The damage must reach the supplementary files, or the comparison proves little.

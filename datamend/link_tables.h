@@ -1,0 +1,76 @@
+// The links the passes look at again and again, kept in memory so that a
+// pass reads each record once instead of every time a link leads to it:
+//
+// - the families the person pass follows: FAMILY.DAT is not written in that
+//   pass, so a family read once gives the same links for the rest of it;
+// - every person's links as the person pass leaves them, which the family
+//   pass (spouses, children) and the re-check pass (parents) look at; kept in
+//   step with every person those passes change.
+//
+// A person's links are what a read of the person would give only while every
+// write of the passes has gone through: a pass that ends on a failed read or
+// write drops them, and the passes after it read the persons again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "store/family_record.h"
+#include "store/person_record.h"
+
+namespace datamend {
+
+struct FamilyLinks {
+  uint16_t husband = 0;
+  uint16_t wife = 0;
+  std::array<uint16_t, store::kMaxChildren> children{};
+  uint8_t deleted = 0;
+  bool known = false;  // read from the file
+};
+
+struct PersonLinks {
+  uint16_t father = 0;
+  uint16_t mother = 0;
+  uint16_t parentFamily = 0;
+  uint8_t deleted = 0;
+  struct Spouse {
+    uint16_t record = 0;
+    uint16_t family = 0;
+  };
+  std::array<Spouse, store::kMaxSpouses> spouses{};
+};
+
+struct LinkTablesState {
+  bool familiesKept = false;
+  std::vector<FamilyLinks> families;  // by number; 0 unused
+  bool personsKept = false;
+  std::vector<PersonLinks> persons;  // by number; 0 unused
+};
+LinkTablesState& LinkTables();
+// Forgets both tables.
+void ResetLinkTables();
+
+// ---- Families, during the person pass ----
+// Keeps the links of families 1..count from their first read on.
+void KeepFamilyLinks(int32_t count);
+// Family n's links, read through the store the first time (a failed read
+// throws as the read does). Only for a family the caller found valid.
+const FamilyLinks& LinksOfFamily(uint16_t n);
+void DropFamilyLinks();
+
+// ---- Persons, after the person pass ----
+// Starts a table of persons 1..count; it is used once the person pass has
+// put every person's links in it and called PersonLinksComplete.
+void StartPersonLinks(int32_t count);
+// The links of person n's numbers as they were written (or found the same).
+void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers);
+void PersonLinksComplete();
+// Whether person n's links come from the table.
+bool HasPersonLinks(uint16_t n);
+// Person n's links into the numbers of `numbers` (father, mother, parent
+// family, deleted mark and spouse entries; the rest stays as it is).
+void CopyPersonLinks(uint16_t n, store::PersonRecord& numbers);
+void DropPersonLinks();
+
+}  // namespace datamend
