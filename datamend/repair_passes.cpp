@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
+#include "store/person_run.h"
 
 namespace datamend {
 namespace {
@@ -89,6 +90,7 @@ struct PassRecords {
   PersonRecord checked;  // the person being checked or changed
   PersonRecord numbers;  // a person the family and re-check passes look at
   FamilyRecord family;   // the family being checked
+  store::PersonRun run;  // the person pass's records, when it reads them in runs
 };
 PassRecords& Records() {
   static PassRecords records;
@@ -168,18 +170,24 @@ KeptEntries CheckSpouses(PersonRecord& p) {
   return kept;
 }
 
+enum class PersonAccess { OneByOne, InRun };
+
 // Person n's bytes, with `repair` repairing its numbers (the spouse entries
 // it keeps move with their texts).
-template <class Repair>
-void RepairPerson(uint16_t n, Repair repair) {
-  store::UpdatePersonBytes(n, [n, &repair](store::PersonBytes& bytes) {
+template <class RepairFn>
+void RepairPerson(uint16_t n, RepairFn repair, PersonAccess access = PersonAccess::OneByOne) {
+  const auto change = [n, &repair](store::PersonBytes& bytes) {
     PersonRecord& p = Records().checked;
     store::UnpackNumbers(bytes, p);
     p.RecordNumber = n;  // written where it was read
     if (const std::optional<KeptEntries> kept = repair(p))
       store::KeepSpouseEntries(bytes, kept->Positions());
     store::PackNumbers(p, bytes);
-  });
+  };
+  if (access == PersonAccess::InRun && Repair().form.personRuns)
+    Records().run.Update(n, change);
+  else
+    store::UpdatePersonBytes(n, change);
   KeepPersonLinks(n, Records().checked);  // as written
 }
 
@@ -191,7 +199,7 @@ void CheckPerson(uint16_t i) {
     CheckSupplementaryLinks(i, p.PersonFlags);
     if (p.Deleted != 0) ++Counts().deletedPersons;
     return kept;
-  });
+  }, PersonAccess::InRun);
 }
 
 bool NamesOtherPartner(const store::SpouseEntry& entry, uint16_t family, uint16_t partner) {
@@ -345,6 +353,7 @@ void PersonPass() {
   }
   DropFamilyLinks();
   FinishSupplementaryCheck();
+  Records().run = store::PersonRun{};
 }
 
 void FamilyPass() {

@@ -32,13 +32,16 @@ struct RepairForm {
   // Links of families and persons kept in memory (link_tables.h) instead of
   // read from the files every time a pass looks at them.
   bool linksInMemory = true;
+  // The person pass reads PERSON.DAT many records at a time and changes them
+  // where they were read (store/person_run.h) instead of through the cache.
+  bool personRuns = true;
 };
 // The form the program runs.
 constexpr RepairForm kFastForm{};
 // The rules as they are written: each record read whenever a pass looks at
 // it, each supplementary file scanned for every person (the reference the
 // fast form is tested against).
-constexpr RepairForm kReferenceForm{SupplementaryScan::PerPerson, false};
+constexpr RepairForm kReferenceForm{SupplementaryScan::PerPerson, false, false};
 
 struct RepairState {
   RepairForm form;

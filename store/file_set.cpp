@@ -105,7 +105,9 @@ FileSetState& Store() {
 
 void ResetStore() {
   for (auto& f : Store().files) CloseQuietly(f);
+  const uint64_t changes = Store().personFileChanges + 1;  // never counts back
   Store() = FileSetState{};
+  Store().personFileChanges = changes;
 }
 
 int32_t& Count(StoreFile file) {
@@ -175,6 +177,7 @@ void CreateStoreFile(StoreFile file) {
 }
 
 void CloseStoreFile(StoreFile file) {
+  if (file == StoreFile::Person) ++Store().personFileChanges;
   CloseQuietly(FileHandle(file));
 }
 
@@ -209,6 +212,7 @@ void CloseDatabase() {
 
 void TruncateStoreFile(StoreFile file, int32_t count) {
   const int32_t kept = std::max<int32_t>(count, 0);
+  if (file == StoreFile::Person) ++Store().personFileChanges;
   OpenFileForRecords(file).Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
   ForgetOwnerIndex(file);
   Count(file) = kept;
@@ -260,6 +264,7 @@ size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
 
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
+  if (file == StoreFile::Person) ++Store().personFileChanges;
   OpenFileForRecords(file).WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes);
   ForgetOwnerIndex(file);
   if (n > Count(file)) Count(file) = n;
@@ -386,6 +391,10 @@ void UpdatePersonBytes(uint16_t n, const std::function<void(PersonBytes&)>& chan
     slot = CacheSlot{};
     throw;
   }
+}
+
+bool IsPersonCached(uint16_t n) {
+  return CachedSlot(n) != nullptr;
 }
 
 void BlankPerson(uint16_t n) {

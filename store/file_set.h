@@ -140,6 +140,9 @@ struct FileSetState {
   // handle at its first record access); nullopt: every record access is one
   // host call.
   std::optional<platform::BlockCacheOptions> recordCache = platform::BlockCacheOptions{};
+  // Goes up with every write, cut and close of PERSON.DAT through the store,
+  // so that a copy of its records can tell whether it is still current.
+  uint64_t personFileChanges = 0;
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
@@ -295,6 +298,8 @@ void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change);
 // ReadCachedPerson gives, and may change them as Pack would lay out a
 // changed record (PackNumbers, KeepSpouseEntries).
 void UpdatePersonBytes(uint16_t n, const std::function<void(PersonBytes&)>& change);
+// Whether a cache slot holds person n.
+bool IsPersonCached(uint16_t n);
 // CurrentPerson := zeros, RecordNumber n, NameOrder "1234".
 void BlankPerson(uint16_t n);
 // CurrentFamily := zeros, RecordNumber n.

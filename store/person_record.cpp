@@ -85,17 +85,27 @@ void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
   PersonFields(person, r);
 }
 
-PersonBytes RepackedPerson(std::span<const uint8_t> bytes) {
+namespace {
+const RepackedFormLayout<kPersonRecordSize>& RepackedLayout() {
   static const auto layout =
       MakeRepackedFormLayout<PersonRecord, kPersonRecordSize>(true, kFields);
+  return layout;
+}
+}  // namespace
+
+PersonBytes RepackedPerson(std::span<const uint8_t> bytes) {
   PersonBytes out;  // filled below
-  if (layout.Holds(bytes)) {
+  if (RepackedLayout().Holds(bytes)) {
     std::copy(bytes.begin(), bytes.end(), out.begin());
   } else {
     out.fill(0);  // as Pack starts
     RepackInto<PersonRecord>(bytes, out, kFields);
   }
   return out;
+}
+
+void RepackPerson(PersonBytes& bytes) {
+  if (!RepackedLayout().Holds(bytes)) bytes = RepackedPerson(bytes);
 }
 
 void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {

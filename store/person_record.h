@@ -138,6 +138,9 @@ void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);
 // Pack(UnpackPerson(bytes)), made without the texts: the bytes a read and a
 // write of the record leave on disk.
 PersonBytes RepackedPerson(std::span<const uint8_t> bytes);
+// The same in place: bytes := RepackedPerson(bytes) (most records on disk are
+// in that form already and stay as they are).
+void RepackPerson(PersonBytes& bytes);
 // The numbers of `person` (those UnpackNumbers reads) into bytes; the bytes
 // of the texts stay as they are.
 void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes);
