@@ -10,7 +10,9 @@
 // timed: every record of every file read once through the store's record
 // routine, with the block cache and with one host call per record, and the
 // mend without the block cache. Prints each time and the ratios to the
-// baseline.
+// baseline. The machine may be shared with other work: each round reads the
+// files just before and just after the mend, and the ratio is the median of
+// the rounds' ratios of the mend to the mean of those two reads.
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,7 +221,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int persons = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 65535) : 65535;
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
   std::string pattern = (fs::temp_directory_path() / "ksbench.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
@@ -235,15 +237,18 @@ int main(int argc, char** argv) {
   std::FILE* sink = std::fopen("/dev/null", "w");
 
   uint64_t checksum = 0;
-  const LogText log(CapturedLog());
-  std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs;
   const bool mendOnly = argc > 3 && std::string_view(argv[3]) == "mend";
+  const LogText log(mendOnly ? std::vector<std::string>() : CapturedLog());
+  std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs, ratios;
   for (int round = 0; round < rounds && mendOnly; ++round) mends.push_back(Mend(sink, true));
   for (int round = 0; round < rounds && !mendOnly; ++round) {
-    blocks.push_back(ReadInBlocks(checksum));
+    const double before = ReadInBlocks(checksum);
+    mends.push_back(Mend(sink, true));
+    const double after = ReadInBlocks(checksum);
+    blocks.push_back((before + after) / 2);
+    ratios.push_back(mends.back() / blocks.back());
     records.push_back(ReadRecordByRecord(checksum, true));
     uncachedRecords.push_back(ReadRecordByRecord(checksum, false));
-    mends.push_back(Mend(sink, true));
     uncachedMends.push_back(Mend(sink, false));
     logs.push_back(WriteLog(log, sink));
   }
@@ -256,7 +261,7 @@ int main(int argc, char** argv) {
                 *std::min_element(mends.begin(), mends.end()));
     return 0;
   }
-  const double b = Median(blocks), m = Median(mends);
+  const double b = Median(blocks);
   auto line = [b](const char* what, double seconds) {
     std::printf("  %-44s %7.3f s %8.2f x\n", what, seconds, seconds / b);
   };
@@ -266,10 +271,12 @@ int main(int argc, char** argv) {
   line("read every record once, block cache", Median(records));
   line("read every record once, one host call each", Median(uncachedRecords));
   line("mend without the block cache", Median(uncachedMends));
-  line("mend (one scan per supplementary file)", m);
+  line("mend (one scan per supplementary file)", Median(mends));
   const std::string logLine = "  of it: writing its " + std::to_string(log.lines.size()) + " log lines";
   line(logLine.c_str(), Median(logs));
-  std::printf("  ratio mend / reading every file once       %7.2f (target 3)\n", m / b);
+  std::printf("  ratio mend / reading every file once       %7.2f (target 3; rounds %.2f-%.2f)\n",
+              Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
   std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(checksum));
   return 0;
 }

@@ -55,16 +55,21 @@ void StartPersonLinks(int32_t count) {
   t.personsKept = false;
 }
 
-void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers) {
-  LinkTablesState& t = LinkTables();
-  if (n == 0 || n >= t.persons.size()) return;
-  PersonLinks& links = t.persons[n];
+PersonLinks LinksIn(const store::PersonRecord& numbers) {
+  PersonLinks links;
   links.father = numbers.FatherRecord;
   links.mother = numbers.MotherRecord;
   links.parentFamily = numbers.ParentFamily;
   links.deleted = numbers.Deleted;
   for (size_t k = 0; k < store::kMaxSpouses; ++k)
     links.spouses[k] = {numbers.Spouses[k].SpouseRecord, numbers.Spouses[k].SpouseFamily};
+  return links;
+}
+
+void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers) {
+  LinkTablesState& t = LinkTables();
+  if (n == 0 || n >= t.persons.size()) return;
+  t.persons[n] = LinksIn(numbers);
 }
 
 void PersonLinksComplete() {
@@ -76,16 +81,8 @@ bool HasPersonLinks(uint16_t n) {
   return t.personsKept && n >= 1 && n < t.persons.size();
 }
 
-void CopyPersonLinks(uint16_t n, store::PersonRecord& numbers) {
-  const PersonLinks& links = LinkTables().persons[n];
-  numbers.FatherRecord = links.father;
-  numbers.MotherRecord = links.mother;
-  numbers.ParentFamily = links.parentFamily;
-  numbers.Deleted = links.deleted;
-  for (size_t k = 0; k < store::kMaxSpouses; ++k) {
-    numbers.Spouses[k].SpouseRecord = links.spouses[k].record;
-    numbers.Spouses[k].SpouseFamily = links.spouses[k].family;
-  }
+const PersonLinks& KeptPersonLinks(uint16_t n) {
+  return LinkTables().persons[n];
 }
 
 void DropPersonLinks() {

@@ -63,14 +63,15 @@ void DropFamilyLinks();
 // Starts a table of persons 1..count; it is used once the person pass has
 // put every person's links in it and called PersonLinksComplete.
 void StartPersonLinks(int32_t count);
+// The links among a person's numbers.
+PersonLinks LinksIn(const store::PersonRecord& numbers);
 // The links of person n's numbers as they were written (or found the same).
 void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers);
 void PersonLinksComplete();
 // Whether person n's links come from the table.
 bool HasPersonLinks(uint16_t n);
-// Person n's links into the numbers of `numbers` (father, mother, parent
-// family, deleted mark and spouse entries; the rest stays as it is).
-void CopyPersonLinks(uint16_t n, store::PersonRecord& numbers);
+// Person n's links from the table.
+const PersonLinks& KeptPersonLinks(uint16_t n);
 void DropPersonLinks();
 
 }  // namespace datamend

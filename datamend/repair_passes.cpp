@@ -88,7 +88,8 @@ void ReportUnableToOpen() {
 // of the record leave on disk; no text is made.
 struct PassRecords {
   PersonRecord checked;  // the person being checked or changed
-  PersonRecord numbers;  // a person the family and re-check passes look at
+  PersonRecord numbers;  // a person the family and re-check passes read
+  PersonLinks links;     // its links
   FamilyRecord family;   // the family being checked
   store::PersonRun run;  // the person pass's records, when it reads them in runs
 };
@@ -112,12 +113,11 @@ const PreparedLogLines& RecheckingPersonText() {
 }
 
 // The passes after the first look at a person's links and deleted mark only.
-const PersonRecord& PersonNumbers(uint16_t n) {
-  if (HasPersonLinks(n))
-    CopyPersonLinks(n, Records().numbers);
-  else
-    store::ReadPersonNumbers(n, Records().numbers);
-  return Records().numbers;
+const PersonLinks& LinksOfPerson(uint16_t n) {
+  if (HasPersonLinks(n)) return KeptPersonLinks(n);
+  store::ReadPersonNumbers(n, Records().numbers);
+  Records().links = LinksIn(Records().numbers);
+  return Records().links;
 }
 
 bool ListsChild(const FamilyLinks& family, uint16_t person) {
@@ -202,21 +202,19 @@ void CheckPerson(uint16_t i) {
   }, PersonAccess::InRun);
 }
 
-bool NamesOtherPartner(const store::SpouseEntry& entry, uint16_t family, uint16_t partner) {
-  return entry.SpouseFamily == family && entry.SpouseRecord != 0 && entry.SpouseRecord != partner;
-}
-
 // The spouse entries of `spouse` that name family i with a partner other
 // than `partner` lose that partner; the record is written when one changed.
-void CheckSpouseEntries(const PersonRecord& spouse, uint16_t number, uint16_t family,
+void CheckSpouseEntries(const PersonLinks& spouse, uint16_t number, uint16_t family,
                         uint16_t partner) {
-  const auto names = [&](const store::SpouseEntry& e) {
-    return NamesOtherPartner(e, family, partner);
+  const auto namesOther = [&](uint16_t spouseRecord, uint16_t spouseFamily) {
+    return spouseFamily == family && spouseRecord != 0 && spouseRecord != partner;
   };
-  if (std::none_of(spouse.Spouses.begin(), spouse.Spouses.end(), names)) return;
+  if (std::none_of(spouse.spouses.begin(), spouse.spouses.end(),
+                   [&](const PersonLinks::Spouse& s) { return namesOther(s.record, s.family); }))
+    return;
   RepairPerson(number, [&](PersonRecord& changed) -> std::optional<KeptEntries> {
     for (store::SpouseEntry& entry : changed.Spouses)
-      if (names(entry)) entry.SpouseRecord = 0;
+      if (namesOther(entry.SpouseRecord, entry.SpouseFamily)) entry.SpouseRecord = 0;
     return std::nullopt;
   });
 }
@@ -226,8 +224,8 @@ void CheckChildren(uint16_t i, FamilyRecord& f) {
   for (uint16_t& child : f.Children) {
     child = PersonOrZero(child);
     if (child != 0) {
-      const PersonRecord& person = PersonNumbers(child);
-      if (person.ParentFamily != i || person.Deleted != 0) child = 0;
+      const PersonLinks& person = LinksOfPerson(child);
+      if (person.parentFamily != i || person.deleted != 0) child = 0;
     }
     if (child != 0) ++f.ChildCount;
   }
@@ -244,14 +242,14 @@ void CheckFamily(uint16_t i) {
   f.WifeRecord = PersonOrZero(f.WifeRecord);
   if (f.HusbandRecord != 0) {
     // With no wife this reads the blank record 0.
-    const PersonRecord& wife = PersonNumbers(f.WifeRecord);
-    const bool deleted = wife.Deleted != 0;
+    const PersonLinks& wife = LinksOfPerson(f.WifeRecord);
+    const bool deleted = wife.deleted != 0;
     CheckSpouseEntries(wife, f.WifeRecord, i, f.HusbandRecord);
     if (deleted) f.WifeRecord = 0;
   }
   if (f.WifeRecord != 0) {
-    const PersonRecord& husband = PersonNumbers(f.HusbandRecord);
-    const bool deleted = husband.Deleted != 0;
+    const PersonLinks& husband = LinksOfPerson(f.HusbandRecord);
+    const bool deleted = husband.deleted != 0;
     CheckSpouseEntries(husband, f.HusbandRecord, i, f.WifeRecord);
     if (deleted) f.HusbandRecord = 0;
   }
@@ -265,10 +263,9 @@ void CheckFamily(uint16_t i) {
 
 void RecheckPerson(uint16_t i) {
   LogNumberedLine(RecheckingPersonText(), i);
-  const PersonRecord& read = PersonNumbers(i);
-  if (ValidFamily(read.ParentFamily)) return;
-  if (read.ParentFamily == 0 && read.FatherRecord == 0 && read.MotherRecord == 0)
-    return;  // as it stands
+  const PersonLinks& read = LinksOfPerson(i);
+  if (ValidFamily(read.parentFamily)) return;
+  if (read.parentFamily == 0 && read.father == 0 && read.mother == 0) return;  // as it stands
   RepairPerson(i, [](PersonRecord& p) -> std::optional<KeptEntries> {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
     return std::nullopt;
@@ -276,7 +273,7 @@ void RecheckPerson(uint16_t i) {
 }
 
 bool PersonDeleted(int32_t n) {
-  return PersonNumbers(static_cast<uint16_t>(n)).Deleted != 0;
+  return LinksOfPerson(static_cast<uint16_t>(n)).deleted != 0;
 }
 bool FamilyDeleted(int32_t n) {
   return LinksOfFamily(static_cast<uint16_t>(n)).deleted != 0;

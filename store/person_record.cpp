@@ -1,6 +1,7 @@
 #include "store/person_record.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "store/field_codec.h"
 
@@ -113,13 +114,26 @@ void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
 }
 
 void KeepSpouseEntries(PersonBytes& bytes, std::span<const size_t> kept) {
+  const auto slots = std::span(bytes).subspan(kSpousesOffset, kSpouseEntrySize * kMaxSpouses);
+  const auto entry = [&slots](size_t k) { return slots.subspan(kSpouseEntrySize * k, kSpouseEntrySize); };
+  if (std::is_sorted(kept.begin(), kept.end(), std::less_equal<size_t>())) {
+    // Positions in ascending order (the common case) move within the record:
+    // each entry moves towards the front, over entries already moved.
+    size_t to = 0;
+    for (size_t from : kept) {
+      if (from >= kMaxSpouses) break;
+      if (from != to) std::copy(entry(from).begin(), entry(from).end(), entry(to).begin());
+      ++to;
+    }
+    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to), slots.end(), 0);
+    return;
+  }
   std::array<uint8_t, kSpouseEntrySize * kMaxSpouses> entries{};
-  const auto slots = std::span(bytes).subspan(kSpousesOffset, entries.size());
   size_t to = 0;
   for (size_t from : kept) {
     if (from >= kMaxSpouses || to == kMaxSpouses) continue;
-    std::copy_n(slots.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * from),
-                kSpouseEntrySize, entries.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to));
+    std::copy(entry(from).begin(), entry(from).end(),
+              entries.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to));
     ++to;
   }
   std::copy(entries.begin(), entries.end(), slots.begin());

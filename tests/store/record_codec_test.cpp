@@ -361,11 +361,13 @@ TEST(NumbersOnBytes, PersonNumbersAndMovedSpousesGiveWhatTheWholeRecordGives) {
     PersonRecord numbers;
     UnpackNumbers(disk, numbers);
     ChangeNumbers(random, full, numbers);
-    // Some entries kept, in any order; sometimes all in place.
+    // Some entries kept, in any order or in ascending order (as the passes
+    // keep them); sometimes all in place.
     std::vector<size_t> kept = {0, 1, 2, 3, 4, 5, 6};
     if (trial % 4 != 0) {
       std::shuffle(kept.begin(), kept.end(), random);
       kept.resize(random() % (kMaxSpouses + 1));
+      if (trial % 4 == 1) std::sort(kept.begin(), kept.end());
     }
     MoveSpouses(full, kept);
     MoveSpouses(numbers, kept);
