@@ -13,6 +13,7 @@
 // baseline. The machine may be shared with other work: each round reads the
 // files just before and just after the mend, and the ratio is the median of
 // the rounds' ratios of the mend to the mean of those two reads.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,13 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// Processor time of the whole process so far (user and system).
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Every record of every file once, through the store's record routine.
 double ReadRecordByRecord(uint64_t& checksum, bool cached) {
   const auto start = Clock::now();
@@ -162,7 +170,7 @@ double ReadInBlocks(uint64_t& checksum) {
   return Seconds(start);
 }
 
-double Mend(std::FILE* sink, bool cached) {
+double Mend(std::FILE* sink, bool cached, double* processor = nullptr) {
   config::ConfigState& cfg = config::Configuration();
   if (!cached) store::Store().recordCache = std::nullopt;
   cfg.Config.CurrentDatabase = "BENCH";
@@ -170,9 +178,11 @@ double Mend(std::FILE* sink, bool cached) {
   datamend::ResetRepairLog(datamend::LogOutput::Stream, sink);
   datamend::ResetRepair(datamend::kFastForm);
   const auto start = Clock::now();
+  const double processorStart = ProcessorSeconds();
   const auto outcome = datamend::RunRepairPasses();
   std::fflush(sink);
   const double seconds = Seconds(start);
+  if (processor != nullptr) *processor = ProcessorSeconds() - processorStart;
   store::ResetStore();
   if (outcome != datamend::RepairOutcome::Done) std::fprintf(stderr, "the mend did not run\n");
   return seconds;
@@ -240,7 +250,10 @@ int main(int argc, char** argv) {
   const bool mendOnly = argc > 3 && std::string_view(argv[3]) == "mend";
   const LogText log(mendOnly ? std::vector<std::string>() : CapturedLog());
   std::vector<double> blocks, records, uncachedRecords, mends, uncachedMends, logs, ratios;
-  for (int round = 0; round < rounds && mendOnly; ++round) mends.push_back(Mend(sink, true));
+  std::vector<double> processor;
+  for (int round = 0; round < rounds && mendOnly; ++round) {
+    mends.push_back(Mend(sink, true, &processor.emplace_back()));
+  }
   for (int round = 0; round < rounds && !mendOnly; ++round) {
     const double before = ReadInBlocks(checksum);
     mends.push_back(Mend(sink, true));
@@ -257,8 +270,9 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
 
   if (mendOnly) {
-    std::printf("mend: %.3f s (median of %d rounds, fastest %.3f s)\n", Median(mends), rounds,
-                *std::min_element(mends.begin(), mends.end()));
+    std::printf("mend: %.3f s (median of %d rounds, fastest %.3f s; processor time %.3f s, least %.3f s)\n",
+                Median(mends), rounds, *std::min_element(mends.begin(), mends.end()),
+                Median(processor), *std::min_element(processor.begin(), processor.end()));
     return 0;
   }
   const double b = Median(blocks);
