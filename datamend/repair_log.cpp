@@ -171,8 +171,13 @@ void WriteStreamLine(std::string_view text) {
 
 }  // namespace
 
+namespace {
+// Made before the program starts (constant initialisation), so that reaching
+// it, as the passes do for every record, needs no first-use check.
+constinit RepairLogState state;
+}  // namespace
+
 RepairLogState& RepairLog() {
-  static RepairLogState state;
   return state;
 }
 

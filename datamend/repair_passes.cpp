@@ -137,14 +137,9 @@ void CheckParents(uint16_t i, PersonRecord& p) {
   if (!ListsChild(family, i) || family.deleted != 0) p.ParentFamily = 0;
 }
 
-// The spouse entries kept, by their old positions (0-based), in order.
-struct KeptEntries {
-  std::array<size_t, store::kMaxSpouses> at{};
-  size_t count = 0;
-  std::span<const size_t> Positions() const { return std::span(at).first(count); }
-};
-
-KeptEntries CheckSpouses(PersonRecord& p) {
+// Entries still naming a family move to the front in their order: their
+// numbers here (the record holds no texts), their bytes in RepairPerson.
+store::SpouseEntrySet CheckSpouses(PersonRecord& p) {
   for (store::SpouseEntry& entry : p.Spouses) {
     entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
     entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
@@ -153,20 +148,19 @@ KeptEntries CheckSpouses(PersonRecord& p) {
     if (entry.SpouseRecord != family.husband && entry.SpouseRecord != family.wife)
       entry.SpouseFamily = 0;
   }
-  // Entries still naming a family move to the front in their order: their
-  // numbers here (the record holds no texts), their bytes in RepairPerson.
-  KeptEntries kept;
+  store::SpouseEntrySet kept;
+  size_t count = 0;
   for (size_t k = 0; k < store::kMaxSpouses; ++k) {
     const store::SpouseEntry& entry = p.Spouses[k];
     if (entry.SpouseFamily == 0) continue;
-    store::SpouseEntry& to = p.Spouses[kept.count];
+    store::SpouseEntry& to = p.Spouses[count++];
     to.SpouseRecord = entry.SpouseRecord;
     to.SpouseFamily = entry.SpouseFamily;
-    kept.at[kept.count++] = k;
+    kept.set(k);
   }
-  for (size_t k = kept.count; k < store::kMaxSpouses; ++k)
+  for (size_t k = count; k < store::kMaxSpouses; ++k)
     p.Spouses[k].SpouseRecord = p.Spouses[k].SpouseFamily = 0;
-  p.SpouseCount = static_cast<uint8_t>(kept.count);
+  p.SpouseCount = static_cast<uint8_t>(count);
   return kept;
 }
 
@@ -176,13 +170,14 @@ enum class PersonAccess { OneByOne, InRun };
 // it keeps move with their texts).
 template <class RepairFn>
 void RepairPerson(uint16_t n, RepairFn repair, PersonAccess access = PersonAccess::OneByOne) {
-  const auto change = [n, &repair](store::PersonBytes& bytes) {
+  const auto change = [n, &repair](store::PersonBytesView bytes) {
     PersonRecord& p = Records().checked;
     store::UnpackNumbers(bytes, p);
     p.RecordNumber = n;  // written where it was read
-    if (const std::optional<KeptEntries> kept = repair(p))
-      store::KeepSpouseEntries(bytes, kept->Positions());
-    store::PackNumbers(p, bytes);
+    bool changed = false;
+    if (const std::optional<store::SpouseEntrySet> kept = repair(p))
+      changed = store::KeepSpouseEntries(bytes, *kept);
+    return store::PackNumbers(p, bytes) || changed;
   };
   if (access == PersonAccess::InRun && Repair().form.personRuns)
     Records().run.Update(n, change);
@@ -193,9 +188,9 @@ void RepairPerson(uint16_t n, RepairFn repair, PersonAccess access = PersonAcces
 
 void CheckPerson(uint16_t i) {
   LogNumberedLine(CheckingPersonText(), i);
-  RepairPerson(i, [i](PersonRecord& p) -> std::optional<KeptEntries> {
+  RepairPerson(i, [i](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
     CheckParents(i, p);
-    const KeptEntries kept = CheckSpouses(p);
+    const store::SpouseEntrySet kept = CheckSpouses(p);
     CheckSupplementaryLinks(i, p.PersonFlags);
     if (p.Deleted != 0) ++Counts().deletedPersons;
     return kept;
@@ -212,7 +207,7 @@ void CheckSpouseEntries(const PersonLinks& spouse, uint16_t number, uint16_t fam
   if (std::none_of(spouse.spouses.begin(), spouse.spouses.end(),
                    [&](const PersonLinks::Spouse& s) { return namesOther(s.record, s.family); }))
     return;
-  RepairPerson(number, [&](PersonRecord& changed) -> std::optional<KeptEntries> {
+  RepairPerson(number, [&](PersonRecord& changed) -> std::optional<store::SpouseEntrySet> {
     for (store::SpouseEntry& entry : changed.Spouses)
       if (namesOther(entry.SpouseRecord, entry.SpouseFamily)) entry.SpouseRecord = 0;
     return std::nullopt;
@@ -266,7 +261,7 @@ void RecheckPerson(uint16_t i) {
   const PersonLinks& read = LinksOfPerson(i);
   if (ValidFamily(read.parentFamily)) return;
   if (read.parentFamily == 0 && read.father == 0 && read.mother == 0) return;  // as it stands
-  RepairPerson(i, [](PersonRecord& p) -> std::optional<KeptEntries> {
+  RepairPerson(i, [](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
     return std::nullopt;
   });

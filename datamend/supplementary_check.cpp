@@ -210,14 +210,19 @@ bool CheckOnePerFile(SupplementaryKind kind, uint16_t person, bool& verified) {
   if (!scan.read) ReadWholeFile(kind);
   verified = scan.usable;
   if (!verified) return true;
-  ClearDuplicateOwners(kind, person);
+  if (!scan.duplicates.empty()) ClearDuplicateOwners(kind, person);  // most files have none
   return scan.owners.test(person);
 }
 
 }  // namespace
 
+namespace {
+// Made before the program starts (constant initialisation), so that reaching
+// it, as the passes do for every record, needs no first-use check.
+constinit SupplementaryCheckState state;
+}  // namespace
+
 SupplementaryCheckState& SupplementaryCheck() {
-  static SupplementaryCheckState state;
   return state;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,13 @@
 
 namespace store {
 
+// Whether every byte is zero (a loop the compiler makes wide).
+inline bool AllZero(std::span<const uint8_t> bytes) {
+  uint8_t any = 0;
+  for (uint8_t b : bytes) any |= b;
+  return any == 0;
+}
+
 // Reads fields of a record; bytes beyond the end of the span read as zero.
 class SpanReader {
  public:
@@ -21,6 +29,11 @@ class SpanReader {
 
   uint8_t Byte(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0; }
   uint16_t Word(size_t offset) const {  // little-endian
+    if (std::endian::native == std::endian::little && offset + 2 <= bytes_.size()) {
+      uint16_t word;  // both bytes present: one load
+      std::memcpy(&word, bytes_.data() + offset, sizeof word);
+      return word;
+    }
     return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
   }
   // A zero-filled text of `width` bytes without a length byte: the bytes up
@@ -82,6 +95,10 @@ class SpanWriter {
     if (offset < bytes_.size()) bytes_[offset] = value;
   }
   void Word(size_t offset, uint16_t value) {  // little-endian
+    if (std::endian::native == std::endian::little && offset + 2 <= bytes_.size()) {
+      std::memcpy(bytes_.data() + offset, &value, sizeof value);  // one store
+      return;
+    }
     Byte(offset, static_cast<uint8_t>(value & 0xFF));
     Byte(offset + 1, static_cast<uint8_t>(value >> 8));
   }

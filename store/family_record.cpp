@@ -54,8 +54,8 @@ FamilyBytes RepackedFamily(std::span<const uint8_t> bytes) {
   return out;
 }
 
-void PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes) {
-  PackNumbersWith(family, bytes, kFields);
+bool PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes) {
+  return PackNumbersWith(family, bytes, kFields);
 }
 
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes) {

@@ -62,8 +62,9 @@ FamilyRecord UnpackFamily(std::span<const uint8_t> bytes);
 void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family);
 // Pack(UnpackFamily(bytes)), made without the texts.
 FamilyBytes RepackedFamily(std::span<const uint8_t> bytes);
-// The numbers of `family` into bytes; the bytes of the texts stay.
-void PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes);
+// The numbers of `family` into bytes; the bytes of the texts stay. Returns
+// whether a number differed from what the bytes held.
+bool PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes);
 
 // "Y" or any one character: divorced without a recorded date.
 inline bool IsDivorced(const FamilyRecord& f) {

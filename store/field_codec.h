@@ -64,11 +64,18 @@ struct FieldWriter {
 };
 
 // The numbers of a record into its bytes; the bytes of its texts are left as
-// they are.
+// they are. Notes whether a number differed from what the bytes held.
 struct NumberFieldWriter {
-  SpanWriter out;
-  void Word(size_t offset, const uint16_t& v) { out.Word(offset, v); }
-  void Byte(size_t offset, const uint8_t& v) { out.Byte(offset, v); }
+  std::span<uint8_t> bytes;
+  bool changed = false;
+  void Word(size_t offset, const uint16_t& v) {
+    changed |= SpanReader(bytes).Word(offset) != v;
+    SpanWriter(bytes).Word(offset, v);
+  }
+  void Byte(size_t offset, const uint8_t& v) {
+    changed |= SpanReader(bytes).Byte(offset) != v;
+    SpanWriter(bytes).Byte(offset, v);
+  }
   void Text(size_t, size_t, const std::string&) {}
   void Fixed(size_t, size_t, const std::string&) {}
 };
@@ -92,6 +99,15 @@ struct RepackingCopier {
   }
 };
 
+// Byte classes of a record layout: where a record may hold which bytes.
+enum ByteClass : uint8_t {
+  kFreeByte = 0x00,      // any value
+  kInteriorByte = 0x01,  // nonzero only after a nonzero byte
+  kUnusedByte = 0xFF,    // zero
+};
+// Whether each of the n bytes keeps to its class (n >= 1).
+bool BytesKeepTheirClasses(const uint8_t* bytes, const uint8_t* classes, size_t n);
+
 // Where a record of N bytes may hold which bytes, for the test whether its
 // bytes are those a read and a write leave (most records on disk are): a
 // byte of no field must be zero when Pack starts from a cleared buffer; a
@@ -100,22 +116,15 @@ struct RepackingCopier {
 // after it); a length byte must not exceed its slot.
 template <size_t N>
 struct RepackedFormLayout {
-  std::array<uint8_t, N> unused{};    // 0xFF: written as zero
-  std::array<uint8_t, N> interior{};  // 0xFF: zero after a zero
+  std::array<uint8_t, N> classes{};                // ByteClass of each byte
   std::vector<std::pair<size_t, size_t>> lengths;  // offset, largest length
 
   bool Holds(std::span<const uint8_t> bytes) const {
     if (bytes.size() != N) return false;  // a short record is read as zero-filled
-    // One pass of byte masks without branches, which the compiler turns
-    // into wide compares.
-    uint8_t bad = bytes[0] != 0 ? unused[0] : 0;
-    for (size_t j = 1; j < N; ++j) {
-      const uint8_t nonzero = bytes[j] != 0 ? 0xFF : 0;
-      const uint8_t zeroBefore = bytes[j - 1] == 0 ? 0xFF : 0;
-      bad |= nonzero & (unused[j] | (interior[j] & zeroBefore));
-    }
-    for (const auto& [offset, largest] : lengths) bad |= bytes[offset] > largest;
-    return bad == 0;
+    if (!BytesKeepTheirClasses(bytes.data(), classes.data(), N)) return false;
+    for (const auto& [offset, largest] : lengths)
+      if (bytes[offset] > largest) return false;
+    return true;
   }
 };
 
@@ -125,7 +134,7 @@ struct LayoutRecorder {
   RepackedFormLayout<N>& layout;
   bool packStartsCleared;
   void Mark(size_t offset, size_t count) {
-    for (size_t j = offset; j < offset + count && j < N; ++j) layout.unused[j] = 0;
+    for (size_t j = offset; j < offset + count && j < N; ++j) layout.classes[j] = kFreeByte;
   }
   void Word(size_t offset, const uint16_t&) { Mark(offset, 2); }
   void Byte(size_t offset, const uint8_t&) { Mark(offset, 1); }
@@ -136,7 +145,7 @@ struct LayoutRecorder {
   void Fixed(size_t offset, size_t width, const std::string&) {
     Mark(offset, width);
     if (!packStartsCleared) return;  // the text is written back over its own bytes
-    for (size_t j = offset + 1; j < offset + width && j < N; ++j) layout.interior[j] = 0xFF;
+    for (size_t j = offset + 1; j < offset + width && j < N; ++j) layout.classes[j] = kInteriorByte;
   }
 };
 
@@ -144,7 +153,7 @@ template <class Record, size_t N, class FieldsFn>
 RepackedFormLayout<N> MakeRepackedFormLayout(bool packStartsCleared, FieldsFn fields) {
   static const Record kFieldsOnly;
   RepackedFormLayout<N> layout;
-  layout.unused.fill(packStartsCleared ? 0xFF : 0);
+  layout.classes.fill(packStartsCleared ? kUnusedByte : kFreeByte);
   LayoutRecorder<N> recorder{layout, packStartsCleared};
   fields(kFieldsOnly, recorder);
   return layout;
@@ -161,9 +170,10 @@ void RepackInto(std::span<const uint8_t> bytes, std::span<uint8_t> out, FieldsFn
 }
 
 template <class Record, class FieldsFn>
-void PackNumbersWith(const Record& r, std::span<uint8_t> bytes, FieldsFn fields) {
-  NumberFieldWriter w{SpanWriter(bytes)};
+bool PackNumbersWith(const Record& r, std::span<uint8_t> bytes, FieldsFn fields) {
+  NumberFieldWriter w{bytes};
   fields(r, w);
+  return w.changed;
 }
 
 // Pack/Unpack of a record with a diskBytes member and a Fields template.

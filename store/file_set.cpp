@@ -379,7 +379,7 @@ void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change) 
   }
 }
 
-void UpdatePersonBytes(uint16_t n, const std::function<void(PersonBytes&)>& change) {
+void UpdatePersonBytes(uint16_t n, const PersonBytesChange& change) {
   CacheSlot& slot = SlotOf(n);
   try {
     PersonBytes bytes = slot.personKnown ? Pack(slot.person) : RepackedPerson(slot.bytes);

@@ -1,7 +1,6 @@
 #include "store/person_record.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "store/field_codec.h"
 
@@ -105,38 +104,37 @@ PersonBytes RepackedPerson(std::span<const uint8_t> bytes) {
   return out;
 }
 
-void RepackPerson(PersonBytes& bytes) {
-  if (!RepackedLayout().Holds(bytes)) bytes = RepackedPerson(bytes);
+bool RepackPerson(PersonBytesView bytes) {
+  if (RepackedLayout().Holds(bytes)) return false;
+  const PersonBytes repacked = RepackedPerson(bytes);
+  std::copy(repacked.begin(), repacked.end(), bytes.begin());
+  return true;
 }
 
-void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
-  PackNumbersWith(person, bytes, kFields);
+bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
+  return PackNumbersWith(person, bytes, kFields);
 }
 
-void KeepSpouseEntries(PersonBytes& bytes, std::span<const size_t> kept) {
-  const auto slots = std::span(bytes).subspan(kSpousesOffset, kSpouseEntrySize * kMaxSpouses);
+bool KeepSpouseEntries(PersonBytesView bytes, SpouseEntrySet kept) {
+  const auto slots = bytes.subspan<kSpousesOffset, kSpouseEntrySize * kMaxSpouses>();
   const auto entry = [&slots](size_t k) { return slots.subspan(kSpouseEntrySize * k, kSpouseEntrySize); };
-  if (std::is_sorted(kept.begin(), kept.end(), std::less_equal<size_t>())) {
-    // Positions in ascending order (the common case) move within the record:
-    // each entry moves towards the front, over entries already moved.
-    size_t to = 0;
-    for (size_t from : kept) {
-      if (from >= kMaxSpouses) break;
-      if (from != to) std::copy(entry(from).begin(), entry(from).end(), entry(to).begin());
-      ++to;
-    }
-    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to), slots.end(), 0);
-    return;
-  }
-  std::array<uint8_t, kSpouseEntrySize * kMaxSpouses> entries{};
+  // Each kept entry moves towards the front, over entries already moved.
+  bool changed = false;
   size_t to = 0;
-  for (size_t from : kept) {
-    if (from >= kMaxSpouses || to == kMaxSpouses) continue;
-    std::copy(entry(from).begin(), entry(from).end(),
-              entries.begin() + static_cast<std::ptrdiff_t>(kSpouseEntrySize * to));
+  for (size_t from = 0; from < kMaxSpouses; ++from) {
+    if (!kept.test(from)) continue;
+    if (from != to) {
+      std::copy(entry(from).begin(), entry(from).end(), entry(to).begin());
+      changed = true;
+    }
     ++to;
   }
-  std::copy(entries.begin(), entries.end(), slots.begin());
+  const auto rest = slots.subspan(kSpouseEntrySize * to);
+  if (!AllZero(rest)) {
+    std::fill(rest.begin(), rest.end(), 0);
+    changed = true;
+  }
+  return changed;
 }
 
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes) {

@@ -44,6 +44,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -138,16 +139,22 @@ void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);
 // Pack(UnpackPerson(bytes)), made without the texts: the bytes a read and a
 // write of the record leave on disk.
 PersonBytes RepackedPerson(std::span<const uint8_t> bytes);
+// A person's record in place, as a pass changes it.
+using PersonBytesView = std::span<uint8_t, kPersonRecordSize>;
 // The same in place: bytes := RepackedPerson(bytes) (most records on disk are
-// in that form already and stay as they are).
-void RepackPerson(PersonBytes& bytes);
+// in that form already and stay as they are). Returns whether a byte changed.
+bool RepackPerson(PersonBytesView bytes);
 // The numbers of `person` (those UnpackNumbers reads) into bytes; the bytes
-// of the texts stay as they are.
-void PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes);
-// In repacked bytes: the spouse entries kept[0], kept[1], ... (0-based), each
-// with its numbers and texts, move to the front in that order and the other
-// entries become zero, as Pack lays out a record whose entries were so moved.
-void KeepSpouseEntries(PersonBytes& bytes, std::span<const size_t> kept);
+// of the texts stay as they are. Returns whether a number differed from what
+// the bytes held.
+bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes);
+// The spouse entries of a record by position (0-based).
+using SpouseEntrySet = std::bitset<kMaxSpouses>;
+// In repacked bytes: the spouse entries in `kept`, each with its numbers and
+// texts, move to the front in their order and the other entries become zero,
+// as Pack lays out a record whose entries were so moved. Returns false only
+// when the bytes stayed as they were.
+bool KeepSpouseEntries(PersonBytesView bytes, SpouseEntrySet kept);
 
 // The text of a zero-filled field: the bytes up to the first zero byte, or all
 // width bytes when none is zero.

@@ -1,6 +1,5 @@
 #include "store/person_run.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "store/file_set.h"
@@ -14,7 +13,7 @@ constexpr size_t kRecordsPerRead = 256 * 1024 / kPersonRecordSize;
 
 }  // namespace
 
-void PersonRun::Update(uint16_t n, const std::function<void(PersonBytes&)>& change) {
+void PersonRun::Update(uint16_t n, const PersonBytesChange& change) {
   if (IsPersonCached(n)) return UpdatePersonBytes(n, change);  // the slot stays right
   if (!Holds(n)) ReadFrom(n);
   if (!Holds(n)) return UpdatePersonBytes(n, change);  // which reports the failed read
@@ -34,26 +33,25 @@ void PersonRun::ReadFrom(uint16_t n) {
   fileChangesSeen_ = Store().personFileChanges;
 }
 
-std::span<uint8_t> PersonRun::Held(uint16_t n) {
-  return std::span(records_).subspan((n - first_) * kPersonRecordSize, kPersonRecordSize);
+PersonBytesView PersonRun::Held(uint16_t n) {
+  return PersonBytesView(records_.data() + (n - first_) * kPersonRecordSize, kPersonRecordSize);
 }
 
-void PersonRun::ChangeHeld(uint16_t n, const std::function<void(PersonBytes&)>& change) {
-  const std::span<uint8_t> held = Held(n);
-  PersonBytes bytes;
-  std::copy(held.begin(), held.end(), bytes.begin());
+// The change works on the held bytes themselves and says whether it changed
+// them, so that an unchanged record (most are) is neither copied nor compared.
+void PersonRun::ChangeHeld(uint16_t n, const PersonBytesChange& change) {
+  const PersonBytesView held = Held(n);
   const size_t count = count_;
-  count_ = 0;  // dropped unless the change and its write succeed
-  RepackPerson(bytes);
-  change(bytes);
+  count_ = 0;  // the buffer is dropped unless the change and its write succeed
+  const bool repacked = RepackPerson(held);
+  const bool changed = change(held);
   if (fileChangesSeen_ != Store().personFileChanges)
     throw std::logic_error("PersonRun: PERSON.DAT was changed during the change");
-  if (std::equal(bytes.begin(), bytes.end(), held.begin())) {
-    if (n > PersonCount()) PersonCount() = n;  // as a write would
-  } else {
-    WriteRecord(StoreFile::Person, n, bytes);
-    std::copy(bytes.begin(), bytes.end(), held.begin());
+  if (repacked || changed) {
+    WriteRecord(StoreFile::Person, n, held);
     fileChangesSeen_ = Store().personFileChanges;
+  } else if (n > PersonCount()) {
+    PersonCount() = n;  // as a write would
   }
   count_ = count;
 }

@@ -11,24 +11,26 @@
 #include <span>
 #include <vector>
 
-#include "store/person_record.h"
+#include "store/file_set.h"
 
 namespace store {
 
 class PersonRun {
  public:
-  // What UpdatePersonBytes(n, change) does, with the same files after it.
-  // `change` must read or write no person. A failure drops the buffer.
-  void Update(uint16_t n, const std::function<void(PersonBytes&)>& change);
+  // What UpdatePersonBytes(n, change) does, with the same files after it; the
+  // record is written when `change` says it changed it (or its bytes were not
+  // in their stored form). `change` must read or write no person. A failure
+  // drops the buffer.
+  void Update(uint16_t n, const PersonBytesChange& change);
   // Records read from PERSON.DAT so far (for tests of the reads).
   uint64_t RecordsRead() const { return recordsRead_; }
 
  private:
   bool Holds(uint16_t n) const;
   void ReadFrom(uint16_t n);
-  void ChangeHeld(uint16_t n, const std::function<void(PersonBytes&)>& change);
+  void ChangeHeld(uint16_t n, const PersonBytesChange& change);
 
-  std::span<uint8_t> Held(uint16_t n);
+  PersonBytesView Held(uint16_t n);
 
   std::vector<uint8_t> records_;  // records first_.. as the file holds them
   uint32_t first_ = 0;

@@ -260,10 +260,13 @@ const std::vector<std::pair<const char*, PersonUpdate>>& UpdateForms() {
   static const std::vector<std::pair<const char*, PersonUpdate>> forms = {
       {"record", [](uint16_t n, const auto& change) { UpdatePerson(n, change); }},
       {"bytes", [](uint16_t n, const auto& change) {
-         UpdatePersonBytes(n, [&change](PersonBytes& bytes) {
+         UpdatePersonBytes(n, [&change](PersonBytesView bytes) {
            PersonRecord p = UnpackPerson(bytes);
            change(p);
-           bytes = Pack(p);
+           const PersonBytes packed = Pack(p);
+           const bool changed = !std::equal(packed.begin(), packed.end(), bytes.begin());
+           std::copy(packed.begin(), packed.end(), bytes.begin());
+           return changed;
          });
        }}};
   return forms;

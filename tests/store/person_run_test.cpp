@@ -19,7 +19,6 @@ namespace {
 using namespace store;
 using store_test::Bytes;
 
-using BytesChange = std::function<void(PersonBytes&)>;
 
 class PersonRunTest : public store_test::StoreDirTest {
  protected:
@@ -44,13 +43,13 @@ class PersonRunTest : public store_test::StoreDirTest {
   }
 
   // A change of numbers that depends on the person: some change nothing.
-  static BytesChange ChangeOf(uint16_t n) {
-    return [n](PersonBytes& bytes) {
+  static PersonBytesChange ChangeOf(uint16_t n) {
+    return [n](PersonBytesView bytes) {
       PersonRecord p;
       UnpackNumbers(bytes, p);
       if (n % 4 == 1) p.FatherRecord = static_cast<uint16_t>(n + 1);
-      if (n % 4 == 2) KeepSpouseEntries(bytes, std::vector<size_t>{1});
-      PackNumbers(p, bytes);
+      const bool moved = n % 4 == 2 && KeepSpouseEntries(bytes, SpouseEntrySet(0b10));
+      return PackNumbers(p, bytes) || moved;
     };
   }
 };
@@ -124,18 +123,18 @@ TEST_F(PersonRunTest, AnUnchangedRecordIsNotWrittenAndACachedOneStaysRight) {
   OpenPersonFile();
   ASSERT_EQ(ReadCachedPerson(2).Surname, "P2");
   PersonRun run;
-  run.Update(1, [](PersonBytes&) {});
+  run.Update(1, [](PersonBytesView) { return false; });
   Bytes image = ReadHostFile("PERSON.DAT");
   const size_t surname4 = 4 * kPersonRecordSize + 18;
   ASSERT_EQ(image[surname4], 'P');
   image[surname4] = 'Q';
   WriteHostFile("PERSON.DAT", image);
-  run.Update(4, [](PersonBytes&) {});
-  run.Update(2, [](PersonBytes& bytes) {
+  run.Update(4, [](PersonBytesView) { return false; });
+  run.Update(2, [](PersonBytesView bytes) {
     PersonRecord p;
     UnpackNumbers(bytes, p);
     p.FatherRecord = 5;
-    PackNumbers(p, bytes);
+    return PackNumbers(p, bytes);
   });
   EXPECT_EQ(ReadCachedPerson(2).FatherRecord, 5);
   CloseDatabase();
@@ -146,14 +145,15 @@ TEST_F(PersonRunTest, FailuresAreThoseOfTheUpdateOneByOne) {
   WriteHostFile("PERSON.DAT", DamagedPersons(5, 4));
   OpenPersonFile();
   PersonRun run;
-  EXPECT_THROW(run.Update(7, [](PersonBytes&) {}), platform::DosError);  // past the end
+  EXPECT_THROW(run.Update(7, [](PersonBytesView) { return false; }), platform::DosError);  // past the end
   EXPECT_THROW(run.Update(2,
-                          [](PersonBytes& bytes) {
+                          [](PersonBytesView bytes) {
                             bytes[3] = 'X';
                             WritePerson(PersonRecord{});  // record 0, during the change
+                            return true;
                           }),
                std::logic_error);
-  run.Update(2, [](PersonBytes&) {});  // read again, as the disk holds it
+  run.Update(2, [](PersonBytesView) { return false; });  // read again, as the disk holds it
   CloseDatabase();
   EXPECT_NE(ReadHostFile("PERSON.DAT")[2 * kPersonRecordSize + 3], 'X');
 }

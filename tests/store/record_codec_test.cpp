@@ -312,9 +312,11 @@ void ChangeNumbers(std::mt19937& random, PersonRecord& full, PersonRecord& numbe
 }
 
 // Entries kept[0], kept[1], ... to the front, the rest empty.
-void MoveSpouses(PersonRecord& p, const std::vector<size_t>& kept) {
+void MoveSpouses(PersonRecord& p, SpouseEntrySet kept) {
   std::array<SpouseEntry, kMaxSpouses> moved{};
-  for (size_t j = 0; j < kept.size(); ++j) moved[j] = p.Spouses[kept[j]];
+  size_t to = 0;
+  for (size_t from = 0; from < kMaxSpouses; ++from)
+    if (kept.test(from)) moved[to++] = p.Spouses[from];
   p.Spouses = moved;
 }
 
@@ -361,21 +363,22 @@ TEST(NumbersOnBytes, PersonNumbersAndMovedSpousesGiveWhatTheWholeRecordGives) {
     PersonRecord numbers;
     UnpackNumbers(disk, numbers);
     ChangeNumbers(random, full, numbers);
-    // Some entries kept, in any order or in ascending order (as the passes
-    // keep them); sometimes all in place.
-    std::vector<size_t> kept = {0, 1, 2, 3, 4, 5, 6};
-    if (trial % 4 != 0) {
-      std::shuffle(kept.begin(), kept.end(), random);
-      kept.resize(random() % (kMaxSpouses + 1));
-      if (trial % 4 == 1) std::sort(kept.begin(), kept.end());
+    // Some entries kept; sometimes the first ones, which stay in place.
+    SpouseEntrySet kept;
+    if (trial % 4 == 0) {
+      for (size_t k = 0; k < random() % (kMaxSpouses + 1); ++k) kept.set(k);
+    } else {
+      for (size_t k = 0; k < kMaxSpouses; ++k) kept.set(k, random() % 3 == 0);
     }
     MoveSpouses(full, kept);
     MoveSpouses(numbers, kept);
 
     PersonBytes bytes = RepackedPerson(disk);
-    KeepSpouseEntries(bytes, kept);
-    PackNumbers(numbers, bytes);
+    const PersonBytes before = bytes;
+    const bool moved = KeepSpouseEntries(bytes, kept);
+    const bool renumbered = PackNumbers(numbers, bytes);
     ASSERT_EQ(bytes, Pack(full));
+    ASSERT_TRUE(bytes == before || moved || renumbered) << "a change goes unreported";
   }
 }
 
