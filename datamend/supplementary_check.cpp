@@ -152,20 +152,41 @@ bool CheckPerPerson(SupplementaryKind kind, uint16_t person, bool& verified) {
 
 // ---- The one-scan form ----
 
-void NoteOwner(SupplementaryFileScan& scan, uint16_t owner, uint16_t position) {
+uint16_t FlagMaskOf(SupplementaryKind kind) {
+  return static_cast<uint16_t>(1u << store::FlagBitOf(kind));
+}
+
+// The flag bits of all eleven files.
+uint16_t LinkFlagMask() {
+  uint16_t mask = 0;
+  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index)
+    mask |= FlagMaskOf(KindAt(index));
+  return mask;
+}
+
+void NoteOwner(SupplementaryCheckState& check, SupplementaryKind kind, uint16_t owner,
+               uint16_t position) {
   if (owner == 0) return;  // no person is number 0
-  if (scan.owners.test(owner))
-    scan.duplicates.emplace_back(owner, position);
-  else
-    scan.owners.set(owner);
+  const uint16_t mask = FlagMaskOf(kind);
+  if (check.metIn[owner] & mask) {
+    check.files[static_cast<size_t>(kind)].duplicates.emplace_back(owner, position);
+    check.duplicatesIn[owner] |= mask;
+  } else {
+    check.metIn[owner] |= mask;
+  }
 }
 
 // Reads the whole file once: RecordNumber repairs at once, owners noted.
 void ReadWholeFile(SupplementaryKind kind) {
+  SupplementaryCheckState& check = SupplementaryCheck();
   SupplementaryFileScan& scan = ScanOf(kind);
   scan.read = true;
   scan.usable = OpenExisting(kind);
   if (!scan.usable) return;
+  if (check.metIn.empty()) {
+    check.metIn.assign(kLastAddressableRecord + 1, 0);
+    check.duplicatesIn.assign(kLastAddressableRecord + 1, 0);
+  }
   const size_t size = store::RecordSizeOf(kind);
   const store::StoreFile file = store::FileOf(kind);
   const size_t recordsPerRead = kBytesPerRead / size;
@@ -180,7 +201,7 @@ void ReadWholeFile(SupplementaryKind kind) {
         SetWordAt(record, kRecordNumberOffset, number);
         store::WriteRecord(file, number, record);
       }
-      if (number >= 1) NoteOwner(scan, WordAt(record, kOwnerOffset), number);
+      if (number >= 1) NoteOwner(check, kind, WordAt(record, kOwnerOffset), number);
     }
     if (got < wanted) break;
     first += static_cast<uint32_t>(got);
@@ -189,13 +210,25 @@ void ReadWholeFile(SupplementaryKind kind) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+// A file the pass meets for the first time: found missing, or read.
+void LookAt(SupplementaryKind kind) {
+  SupplementaryCheckState& check = SupplementaryCheck();
+  const uint16_t mask = FlagMaskOf(kind);
+  check.lookedAt |= mask;
+  if (!FileExists(kind)) {
+    check.missing |= mask;
+    return;
+  }
+  ReadWholeFile(kind);
+  if (!ScanOf(kind).usable) check.unusable |= mask;
+}
+
 // The OwnerRecord repairs of the person's own scan: every record after the
 // first that names the person loses its owner.
 void ClearDuplicateOwners(SupplementaryKind kind, uint16_t person) {
   const SupplementaryFileScan& scan = ScanOf(kind);
   auto it = std::lower_bound(scan.duplicates.begin(), scan.duplicates.end(),
                              std::pair<uint16_t, uint16_t>(person, 0));
-  if (it == scan.duplicates.end() || it->first != person) return;  // the common case
   std::vector<uint8_t> record(store::RecordSizeOf(kind));
   const store::StoreFile file = store::FileOf(kind);
   for (; it != scan.duplicates.end() && it->first == person; ++it) {
@@ -205,13 +238,49 @@ void ClearDuplicateOwners(SupplementaryKind kind, uint16_t person) {
   }
 }
 
-bool CheckOnePerFile(SupplementaryKind kind, uint16_t person, bool& verified) {
-  SupplementaryFileScan& scan = ScanOf(kind);
-  if (!scan.read) ReadWholeFile(kind);
-  verified = scan.usable;
-  if (!verified) return true;
-  if (!scan.duplicates.empty()) ClearDuplicateOwners(kind, person);  // most files have none
-  return scan.owners.test(person);
+uint16_t FilesWithDuplicatesOf(const SupplementaryCheckState& check, uint16_t person) {
+  return check.duplicatesIn.empty() ? 0 : check.duplicatesIn[person];
+}
+uint16_t FilesHolding(const SupplementaryCheckState& check, uint16_t person) {
+  return check.metIn.empty() ? 0 : check.metIn[person];
+}
+
+// Every set bit at once from what the scans found; a file is looked at, and
+// a person's later records lose their owner, in the order of the bits, as
+// the person's own scans would do it.
+void CheckFromOneScanPerFile(uint16_t person, uint16_t& flags) {
+  SupplementaryCheckState& check = SupplementaryCheck();
+  const uint16_t wanted = flags & LinkFlagMask();
+  const uint16_t work =
+      wanted & (static_cast<uint16_t>(~check.lookedAt) | FilesWithDuplicatesOf(check, person));
+  for (size_t index = 0; work != 0 && index < store::kSupplementaryKindCount; ++index) {
+    const SupplementaryKind kind = KindAt(index);
+    const uint16_t mask = FlagMaskOf(kind);
+    if (!(work & mask)) continue;
+    if (!(check.lookedAt & mask)) LookAt(kind);
+    if (FilesWithDuplicatesOf(check, person) & mask & ~check.unusable) ClearDuplicateOwners(kind, person);
+  }
+  // A missing file clears the bit; a file that could not be opened says
+  // nothing; any other clears it when no record of the person was met.
+  const uint16_t verified = wanted & static_cast<uint16_t>(~check.missing & ~check.unusable);
+  flags &= static_cast<uint16_t>(~(wanted & check.missing));
+  flags &= static_cast<uint16_t>(~(verified & ~FilesHolding(check, person)));
+}
+
+// Each set bit in turn, each file scanned for the person.
+void CheckEveryFileForPerson(uint16_t person, uint16_t& flags) {
+  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index) {
+    const SupplementaryKind kind = KindAt(index);
+    const int bit = store::FlagBitOf(kind);
+    if (!store::TestFlag(flags, bit)) continue;
+    if (!FileExists(kind)) {
+      store::SetFlag(flags, bit, false);
+      continue;
+    }
+    bool verified = false;
+    const bool met = CheckPerPerson(kind, person, verified);
+    if (verified && !met) store::SetFlag(flags, bit, false);
+  }
 }
 
 }  // namespace
@@ -235,20 +304,10 @@ void ResetSupplementaryCheck(SupplementaryScan scan) {
 
 void CheckSupplementaryLinks(uint16_t person, uint16_t& flags) {
   LogLines(LinkLogLinesFor(flags));
-  for (size_t index = 0; index < store::kSupplementaryKindCount; ++index) {
-    const SupplementaryKind kind = KindAt(index);
-    const int bit = store::FlagBitOf(kind);
-    if (!store::TestFlag(flags, bit)) continue;
-    if (!FileExists(kind)) {
-      store::SetFlag(flags, bit, false);
-      continue;
-    }
-    bool verified = false;
-    const bool met = SupplementaryCheck().scan == SupplementaryScan::PerPerson
-                         ? CheckPerPerson(kind, person, verified)
-                         : CheckOnePerFile(kind, person, verified);
-    if (verified && !met) store::SetFlag(flags, bit, false);
-  }
+  if (SupplementaryCheck().scan == SupplementaryScan::PerPerson)
+    CheckEveryFileForPerson(person, flags);
+  else
+    CheckFromOneScanPerFile(person, flags);
 }
 
 void FinishSupplementaryCheck() {

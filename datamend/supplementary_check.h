@@ -19,7 +19,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,15 +37,23 @@ struct SupplementaryFileScan {
   bool exists = false;
   bool read = false;    // OnePerFile: the one scan has run
   bool usable = false;  // the file could be opened for reading and writing
-  // OnePerFile results: the owners met (records from 1 up), and the records
-  // of each owner after its first, ordered by owner and then position.
-  std::bitset<65536> owners;
+  // OnePerFile: the records of each owner after its first (records from 1
+  // up), ordered by owner and then position.
   std::vector<std::pair<uint16_t, uint16_t>> duplicates;
 };
 
 struct SupplementaryCheckState {
   SupplementaryScan scan = SupplementaryScan::OnePerFile;
   std::array<SupplementaryFileScan, store::kSupplementaryKindCount> files;
+  // OnePerFile, as PersonFlags bits of the files: the files looked at
+  // (found missing, or read), those missing and those that could not be
+  // opened; and by person (made when the first file is read), the files
+  // where a record of the person was met and those where later ones were.
+  uint16_t lookedAt = 0;
+  uint16_t missing = 0;
+  uint16_t unusable = 0;
+  std::vector<uint16_t> metIn;
+  std::vector<uint16_t> duplicatesIn;
   // The log lines of each combination of flag bits 1-11, made when first
   // needed (a database has few combinations; the pass logs one for every
   // person).
