@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -190,12 +191,14 @@ void ReadWholeFile(SupplementaryKind kind) {
   const size_t size = store::RecordSizeOf(kind);
   const store::StoreFile file = store::FileOf(kind);
   const size_t recordsPerRead = kBytesPerRead / size;
-  std::vector<uint8_t> buffer(size * recordsPerRead);
+  // Filled by the reads before it is looked at, so it is not cleared.
+  const auto storage = std::make_unique_for_overwrite<uint8_t[]>(size * recordsPerRead);
+  const std::span<uint8_t> buffer(storage.get(), size * recordsPerRead);
   for (uint32_t first = 0; first <= kLastAddressableRecord;) {
     const size_t wanted = std::min<size_t>(recordsPerRead, kLastAddressableRecord + 1 - first);
-    const size_t got = ReadRecordsOrEnd(kind, first, std::span(buffer).first(wanted * size));
+    const size_t got = ReadRecordsOrEnd(kind, first, buffer.first(wanted * size));
     for (size_t j = 0; j < got; ++j) {
-      const auto record = std::span(buffer).subspan(j * size, size);
+      const auto record = buffer.subspan(j * size, size);
       const auto number = static_cast<uint16_t>(first + j);
       if (WordAt(record, kRecordNumberOffset) != number) {
         SetWordAt(record, kRecordNumberOffset, number);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -68,7 +70,15 @@ struct FieldWriter {
 struct NumberFieldWriter {
   std::span<uint8_t> bytes;
   bool changed = false;
-  void Word(size_t offset, const uint16_t& v) {
+  // Inlined into the field list, which calls it for every number.
+  [[gnu::always_inline]] void Word(size_t offset, const uint16_t& v) {
+    if (std::endian::native == std::endian::little && offset + 2 <= bytes.size()) {
+      uint16_t held;  // both bytes present: one load and one store
+      std::memcpy(&held, bytes.data() + offset, sizeof held);
+      changed |= held != v;
+      std::memcpy(bytes.data() + offset, &v, sizeof v);
+      return;
+    }
     changed |= SpanReader(bytes).Word(offset) != v;
     SpanWriter(bytes).Word(offset, v);
   }

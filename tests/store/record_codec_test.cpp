@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "store/family_record.h"
+#include "store/field_codec.h"
 #include "store/index_files.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
@@ -351,6 +352,38 @@ TEST(NumbersOnBytes, RecordsOneByteAwayFromTheirStoredForm) {
     Bytes changed(family.begin(), family.end());
     changed[random() % changed.size()] = static_cast<uint8_t>(random() % 40);
     ASSERT_EQ(RepackedFamily(changed), Pack(UnpackFamily(changed)));
+  }
+}
+
+// The wide test of byte classes gives what the rule gives byte by byte, for
+// records shorter than one of its blocks, of whole blocks and of blocks and a
+// part, with each kind of byte out of place anywhere.
+TEST(NumbersOnBytes, ByteClassesAgreeWithTheRuleByteByByte) {
+  const auto rule = [](const Bytes& bytes, const Bytes& classes) {
+    for (size_t j = 0; j < bytes.size(); ++j) {
+      if (bytes[j] == 0) continue;
+      if (classes[j] == kUnusedByte) return false;
+      if (classes[j] == kInteriorByte && j > 0 && bytes[j - 1] == 0) return false;
+    }
+    return true;
+  };
+  std::mt19937 random(80);
+  for (const size_t n : {1, 2, 31, 32, 33, 34, 63, 64, 65, 97, 209, 696}) {
+    for (int trial = 0; trial < 400; ++trial) {
+      SCOPED_TRACE("n " + std::to_string(n) + ", trial " + std::to_string(trial));
+      Bytes bytes(n), classes(n);
+      for (size_t j = 0; j < n; ++j) {
+        static constexpr uint8_t kClasses[] = {kFreeByte, kInteriorByte, kUnusedByte};
+        classes[j] = kClasses[random() % 3];
+        // Mostly bytes in place, so that a single one out of place decides.
+        const bool zero = classes[j] == kUnusedByte || random() % 4 == 0;
+        bytes[j] = zero ? 0 : static_cast<uint8_t>(1 + random() % 255);
+      }
+      for (size_t j = 1; j < n; ++j)
+        if (classes[j] == kInteriorByte && bytes[j - 1] == 0) bytes[j] = 0;
+      if (trial % 2 == 1) bytes[random() % n] = static_cast<uint8_t>(random() % 2 ? 0 : 7);
+      ASSERT_EQ(BytesKeepTheirClasses(bytes.data(), classes.data(), n), rule(bytes, classes));
+    }
   }
 }
 
