@@ -138,14 +138,15 @@ void AppendLine(std::string_view first, std::string_view second = {}) {
   if (length > StreamBuffer::kSize - pending.used) {
     FlushStream();
     if (length > StreamBuffer::kSize) {
-      std::fwrite(first.data(), 1, first.size(), RepairLog().stream);
-      std::fwrite(second.data(), 1, second.size(), RepairLog().stream);
+      if (!first.empty()) std::fwrite(first.data(), 1, first.size(), RepairLog().stream);
+      if (!second.empty()) std::fwrite(second.data(), 1, second.size(), RepairLog().stream);
       first = second = {};
     }
   }
   char* at = pending.bytes.data() + pending.used;
-  std::memcpy(at, first.data(), first.size());
-  std::memcpy(at + first.size(), second.data(), second.size());
+  // An empty view may have no data pointer, which memcpy must not be given.
+  if (!first.empty()) std::memcpy(at, first.data(), first.size());
+  if (!second.empty()) std::memcpy(at + first.size(), second.data(), second.size());
   at[first.size() + second.size()] = '\n';
   pending.used += first.size() + second.size() + 1;
 }
