@@ -178,12 +178,10 @@ void NoteOwner(SupplementaryCheckState& check, SupplementaryKind kind, uint16_t 
 }
 
 // Reads the whole file once: RecordNumber repairs at once, owners noted.
-void ReadWholeFile(SupplementaryKind kind) {
+// False when the file could not be opened for reading and writing.
+bool ReadWholeFile(SupplementaryKind kind) {
   SupplementaryCheckState& check = SupplementaryCheck();
-  SupplementaryFileScan& scan = ScanOf(kind);
-  scan.read = true;
-  scan.usable = OpenExisting(kind);
-  if (!scan.usable) return;
+  if (!OpenExisting(kind)) return false;
   if (check.metIn.empty()) {
     check.metIn.assign(kLastAddressableRecord + 1, 0);
     check.duplicatesIn.assign(kLastAddressableRecord + 1, 0);
@@ -209,8 +207,10 @@ void ReadWholeFile(SupplementaryKind kind) {
     if (got < wanted) break;
     first += static_cast<uint32_t>(got);
   }
-  std::stable_sort(scan.duplicates.begin(), scan.duplicates.end(),
+  auto& duplicates = ScanOf(kind).duplicates;
+  std::stable_sort(duplicates.begin(), duplicates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
 }
 
 // A file the pass meets for the first time: found missing, or read.
@@ -222,8 +222,7 @@ void LookAt(SupplementaryKind kind) {
     check.missing |= mask;
     return;
   }
-  ReadWholeFile(kind);
-  if (!ScanOf(kind).usable) check.unusable |= mask;
+  if (!ReadWholeFile(kind)) check.unusable |= mask;
 }
 
 // The OwnerRecord repairs of the person's own scan: every record after the
@@ -261,7 +260,7 @@ void CheckFromOneScanPerFile(uint16_t person, uint16_t& flags) {
     const uint16_t mask = FlagMaskOf(kind);
     if (!(work & mask)) continue;
     if (!(check.lookedAt & mask)) LookAt(kind);
-    if (FilesWithDuplicatesOf(check, person) & mask & ~check.unusable) ClearDuplicateOwners(kind, person);
+    if (FilesWithDuplicatesOf(check, person) & mask) ClearDuplicateOwners(kind, person);
   }
   // A missing file clears the bit; a file that could not be opened says
   // nothing; any other clears it when no record of the person was met.
@@ -286,12 +285,10 @@ void CheckEveryFileForPerson(uint16_t person, uint16_t& flags) {
   }
 }
 
-}  // namespace
-
-namespace {
 // Made before the program starts (constant initialisation), so that reaching
 // it, as the passes do for every record, needs no first-use check.
 constinit SupplementaryCheckState state;
+
 }  // namespace
 
 SupplementaryCheckState& SupplementaryCheck() {

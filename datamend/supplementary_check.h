@@ -35,8 +35,6 @@ enum class SupplementaryScan { PerPerson, OnePerFile };
 struct SupplementaryFileScan {
   bool existenceKnown = false;
   bool exists = false;
-  bool read = false;    // OnePerFile: the one scan has run
-  bool usable = false;  // the file could be opened for reading and writing
   // OnePerFile: the records of each owner after its first (records from 1
   // up), ordered by owner and then position.
   std::vector<std::pair<uint16_t, uint16_t>> duplicates;
