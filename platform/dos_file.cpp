@@ -12,6 +12,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
+#include "platform/file_faults.h"
 
 namespace platform {
 namespace {
@@ -293,6 +294,8 @@ void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
 }
 
 size_t DosFile::ReadHost(uint64_t offset, std::span<uint8_t> out) {
+  if (InjectedFault({FileCallKind::Read, hostPath_, OpenMode::Read, offset, out.size()}) != 0)
+    FailDos(kErrRead, hostPath_);
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
@@ -307,6 +310,10 @@ size_t DosFile::ReadHost(uint64_t offset, std::span<uint8_t> out) {
 }
 
 void DosFile::WriteHost(uint64_t offset, std::span<const uint8_t> data) {
+  if (const int fault =
+          InjectedFault({FileCallKind::Write, hostPath_, OpenMode::ReadWrite, offset, data.size()});
+      fault != 0)
+    FailDos(WriteErrorFromErrno(fault), hostPath_);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n =
@@ -428,6 +435,10 @@ void DosFile::Truncate(uint64_t size) {
     Flush();
     cache_->extents.clear();
   }
+  if (const int fault =
+          InjectedFault({FileCallKind::Truncate, hostPath_, OpenMode::ReadWrite, size});
+      fault != 0)
+    FailDos(WriteErrorFromErrno(fault), hostPath_);
   while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) FailDos(WriteErrorFromErrno(errno), hostPath_);
   }

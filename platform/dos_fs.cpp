@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 
 namespace platform {
 namespace {
@@ -798,6 +799,25 @@ std::vector<DirEntry> FindFiles(std::string_view dosPattern, uint8_t attributeMa
   return out;
 }
 
+namespace {
+// The open mode that host open flags stand for, as the fault hook is told.
+OpenMode ModeOfFlags(int openFlags) {
+  if ((openFlags & O_CREAT) != 0)
+    return (openFlags & O_TRUNC) != 0 ? OpenMode::Create : OpenMode::Append;
+  return (openFlags & O_ACCMODE) == O_RDONLY ? OpenMode::Read : OpenMode::ReadWrite;
+}
+
+// open(2), unless the fault hook makes it fail (errno is then its value).
+int OpenUnlessFaulted(const std::string& hostPath, int flags, int requestedFlags) {
+  if (const int fault = InjectedFault({FileCallKind::Open, hostPath, ModeOfFlags(requestedFlags)});
+      fault != 0) {
+    errno = fault;
+    return -1;
+  }
+  return open(hostPath.c_str(), flags, 0666);
+}
+}  // namespace
+
 int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath, int& dosError) {
   FsState& s = State();
   dosError = 0;
@@ -812,7 +832,7 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
   }
   const bool create = (openFlags & O_CREAT) != 0;
   hostPath = SpelledHostPath(s, p);
-  int fd = open(hostPath.c_str(), openFlags & ~O_CREAT, 0666);
+  int fd = OpenUnlessFaulted(hostPath, openFlags & ~O_CREAT, openFlags);
   if (fd >= 0) return fd;
   if (!IsMissing(errno)) {
     dosError = DosErrorFromErrno(errno);
@@ -828,7 +848,7 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
     return -1;
   }
   hostPath = r.host;
-  fd = open(hostPath.c_str(), r.found ? openFlags & ~O_CREAT : openFlags, 0666);
+  fd = OpenUnlessFaulted(hostPath, r.found ? openFlags & ~O_CREAT : openFlags, openFlags);
   if (fd < 0) dosError = DosErrorFromErrno(errno);
   return fd;
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
+#include "platform/file_faults.h"
 #include "tests/platform/dos_test_dir.h"
 #include "tests/support/thrown_dos_error.h"
 
@@ -282,6 +285,53 @@ TEST_F(DosFileTest, WholeFilesRoundTripEveryByte) {
   EXPECT_EQ(ReadWholeFile("KSGED.DAT"), "short");
   EXPECT_EQ(ReadWholeFile("MISSING.DAT"), std::nullopt);
   EXPECT_EQ(ThrownDosError([] { WriteWholeFile("NODIR\\X.DAT", "x"); }), 3);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The test hook makes host calls fail as the host would, with the DOS error
+// the real failure gives, and leaves the file as such a failure leaves it.
+TEST_F(DosFileTest, InjectedFaultsFailLikeTheHost) {
+  MakeHostFile("data.dat", "0123456789");
+  struct Case {
+    const char* what;
+    FileCallKind kind;
+    int err;
+    std::function<void()> run;
+    int dosError;
+  };
+  const Case cases[] = {
+      {"read-only media refuse a write open", FileCallKind::Open, EROFS,
+       [] { DosFile::Open("DATA.DAT", OpenMode::ReadWrite); }, 150},
+      {"read-only media refuse a create", FileCallKind::Open, EROFS,
+       [] { DosFile::Open("DATA.DAT", OpenMode::Create); }, 150},
+      {"full disk", FileCallKind::Write, ENOSPC,
+       [] { DosFile::Open("DATA.DAT", OpenMode::ReadWrite).WriteAt(2, Bytes("xx")); }, 101},
+      {"failing disk", FileCallKind::Read, EIO,
+       [] {
+         std::vector<uint8_t> out(4);
+         DosFile::Open("DATA.DAT", OpenMode::Read).ReadAt(0, out);
+       },
+       100},
+      {"cut on read-only media", FileCallKind::Truncate, EROFS,
+       [] { DosFile::Open("DATA.DAT", OpenMode::ReadWrite).Truncate(3); }, 150},
+  };
+  for (const Case& c : cases) {
+    // Opening for reading stays possible, as on read-only media.
+    FileFaultScope faults([&](const FileCall& call) {
+      if (call.kind != c.kind) return 0;
+      return call.kind == FileCallKind::Open && call.mode == OpenMode::Read ? 0 : c.err;
+    });
+    EXPECT_EQ(ThrownDosError(c.run), c.dosError) << c.what;
+    EXPECT_EQ(ReadHostFile("data.dat"), "0123456789") << c.what;
+  }
+  // Without the hook the same calls go through.
+  std::vector<uint8_t> out(4);
+  EXPECT_EQ(DosFile::Open("DATA.DAT", OpenMode::Read).ReadAt(0, out), 4u);
 }
 
 }  // namespace
