@@ -6,6 +6,7 @@
 #include "config/config_state.h"
 #include "ksged/gedcom_line_reader.h"
 #include "ksged/import_convert.h"
+#include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
 #include "tui/text_utils.h"
@@ -106,11 +107,13 @@ void FamilyTurn() {
   if (Tag("MARR")) MarriageBlock();
   if (Tag("DIV")) DivorceBlock();
   if (Tag("HUSB")) {
+    w.namesPerson = true;
     f.HusbandRecord = ReferencedPerson(8);
     w.lineDone = true;
     Line().clear();
   }
   if (Tag("WIFE")) {
+    w.namesPerson = true;
     f.WifeRecord = ReferencedPerson(8);
     w.lineDone = true;
     Line().clear();
@@ -122,6 +125,7 @@ void FamilyTurn() {
   }
   if (Tag("CHIL")) {
     ++w.childIndex;
+    w.namesPerson = true;
     const uint16_t child = ReferencedPerson(9);
     if (w.childIndex <= store::kMaxChildren)
       f.Children[static_cast<size_t>(w.childIndex - 1)] = child;
@@ -130,6 +134,62 @@ void FamilyTurn() {
   }
   if (StartsWith(Line(), "1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
   if (++w.retry > kRetryLimit) w.lineDone = true;
+}
+
+// Whether `person` has a spouse entry free for the working family (or one
+// that names it already).
+bool HasSpouseEntryFor(uint16_t person) {
+  const uint16_t family = F().family.RecordNumber;
+  const auto& spouses = store::ReadCachedPerson(person).Spouses;
+  return std::any_of(spouses.begin(), spouses.end(), [family](const store::SpouseEntry& e) {
+    return e.SpouseFamily == 0 || e.SpouseFamily == family;
+  });
+}
+
+// Whether `child` may be listed by the working family: an imported person
+// who is neither one of its spouses nor listed before it in the family, and
+// whom no family before it in the file lists.
+bool MayListChild(size_t slot) {
+  const store::FamilyRecord& f = F().family;
+  const uint16_t child = f.Children[slot];
+  if (child > store::PersonCount()) return false;
+  if (child == f.HusbandRecord || child == f.WifeRecord) return false;
+  if (std::find(f.Children.begin(), f.Children.begin() + static_cast<std::ptrdiff_t>(slot),
+                child) != f.Children.begin() + static_cast<std::ptrdiff_t>(slot))
+    return false;
+  const uint16_t parents = store::ReadCachedPerson(child).ParentFamily;
+  return parents == 0 || parents == f.RecordNumber;
+}
+
+// The family names only the links that can exist on both sides: a spouse
+// with all seven spouse entries taken by other families is not named, nor is
+// the wife when she is the husband, and a child is listed by the first
+// family of the file that lists it (its slot stays empty in the others).
+void KeepLinksWhole() {
+  store::FamilyRecord& f = F().family;
+  if (f.WifeRecord == f.HusbandRecord) f.WifeRecord = 0;
+  for (uint16_t* spouse : {&f.HusbandRecord, &f.WifeRecord})
+    if (*spouse != 0 && (*spouse > store::PersonCount() || !HasSpouseEntryFor(*spouse)))
+      *spouse = 0;
+  for (size_t slot = 0; slot < f.Children.size(); ++slot)
+    if (f.Children[slot] != 0 && !MayListChild(slot)) f.Children[slot] = 0;
+}
+
+bool LinksSomeone() {
+  const store::FamilyRecord& f = F().family;
+  return f.HusbandRecord != 0 || f.WifeRecord != 0 ||
+         std::any_of(f.Children.begin(), f.Children.end(), [](uint16_t c) { return c != 0; });
+}
+
+// A family that is not stored gives its number back: a deleted slot is free
+// again for the next family, and its note file goes.
+void ReleaseFamilyNumber() {
+  store::FamilyRecord& f = F().family;
+  if (f.FamilyHasNotes != 0) ClearFamilySlot(f.RecordNumber);
+  if (f.RecordNumber <= store::FamilyCount()) {
+    ++store::Store().settings.DeletedFamilies;
+    Import().deletedFamilyCursor = f.RecordNumber - 1u;
+  }
 }
 
 void StoreFamily() {
@@ -166,6 +226,7 @@ bool AllocateFamilyNumber() {
       AllocateRecordNumber(store::StoreFile::Family, store::kFamilyRecordSize,
                            store::Store().settings.DeletedFamilies, run.deletedFamilyCursor);
   if (n == 0) return false;
+  if (n <= store::FamilyCount()) ClearFamilySlot(n);
   F().family.RecordNumber = n;
   return true;
 }
@@ -174,9 +235,10 @@ void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
   // The first entry that is free or names this family already.
   const auto& spouses = store::ReadCachedPerson(person).Spouses;
-  const auto entry = std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
-    return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
-  });
+  const auto entry =
+      std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
+        return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
+      });
   if (entry == spouses.end()) return;
   const auto slot = static_cast<size_t>(entry - spouses.begin());
   store::UpdatePerson(person, [&](store::PersonRecord& p) {
@@ -212,6 +274,14 @@ bool ImportFamily() {
     FamilyTurn();
   } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
   CloseImportNoteFile();
+  KeepLinksWhole();
+  // A family whose persons were none of them imported (the file names no
+  // such person, or the database filled up before them) would be a record
+  // that nobody reaches; one that names nobody at all is kept as written.
+  if (w.namesPerson && !LinksSomeone()) {
+    ReleaseFamilyNumber();
+    return true;
+  }
   StoreFamily();
   const store::FamilyRecord& f = w.family;
   if (f.HusbandRecord != 0) LinkSpouse(f.HusbandRecord, f.WifeRecord);

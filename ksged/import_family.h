@@ -15,6 +15,7 @@ struct FamilyImportState {
   int childIndex = 0;
   bool lineDone = true;
   int retry = 0;
+  bool namesPerson = false;  // a HUSB, WIFE or CHIL line was read
 };
 // Inline: the import asks for its state many times for every line.
 inline FamilyImportState& FamilyImport() {

@@ -7,6 +7,7 @@
 #include "config/config_state.h"
 #include "ksged/gedcom_line_reader.h"
 #include "ksged/import_convert.h"
+#include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
@@ -763,6 +764,7 @@ bool AllocatePersonNumber() {
       AllocateRecordNumber(store::StoreFile::Person, store::kPersonRecordSize,
                            store::Store().settings.DeletedPersons, run.deletedPersonCursor);
   if (n == 0) return false;
+  ClearPersonSlot(run.staleRecords, n, n <= store::PersonCount());
   P().RecordNumber = n;
   return true;
 }

@@ -12,6 +12,7 @@
 #include "ksged/import_family.h"
 #include "ksged/import_header.h"
 #include "ksged/import_individual.h"
+#include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
@@ -213,6 +214,7 @@ void PassTwo() {
   store::CloseStoreFile(StoreFile::Family);
   for (StoreFile file : kLoadIndexes) store::CloseStoreFile(file);
   for (StoreFile file : kPassTwoFiles) store::OpenStoreFile(file);
+  s.staleRecords = FindStaleRecords();
   GatheredWrites gathered({StoreFile::Person, StoreFile::Census, StoreFile::Address,
                            StoreFile::Immigration, StoreFile::Ssn, StoreFile::Misc,
                            StoreFile::PassengerList});
@@ -227,6 +229,7 @@ void PassTwo() {
     if (s.DatabaseFull) break;
   }
   gathered.Finish();
+  s.staleRecords = {};
   CloseSupplementaryFiles();
   for (StoreFile file : kPassTwoFiles) store::CloseStoreFile(file);
   config::WriteCurrentSettings();

@@ -369,7 +369,7 @@ void OpenImportNoteFile(bool family, uint16_t recordNumber) {
       s.noteDirectories.insert(directory);
     }
   }
-  s.noteFile = platform::TextWriter::Append(store::NoteFilePath(kind, recordNumber));
+  s.noteFile = platform::TextWriter::Create(store::NoteFilePath(kind, recordNumber));
   s.noteFileOpen = true;
 }
 

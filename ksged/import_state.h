@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "ksged/gedcom_line_reader.h"
+#include "ksged/import_slots.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
 
@@ -131,6 +132,8 @@ struct ImportState {
   // next free slot goes on from there).
   uint32_t deletedPersonCursor = 0;
   uint32_t deletedFamilyCursor = 0;
+  // What earlier owners left of the person numbers pass 2 may give.
+  StaleRecords staleRecords;
 
   // Supplementary files pass 2 opens on demand and keeps open to its end
   // (bits by store::StoreFile): used by the pass, and opened while the
@@ -211,8 +214,9 @@ uint16_t LookupXref(std::string_view xref);
 void RemoveImportTempFiles();
 
 // ---- Note files ----
-// Opens the note file of a person or family (appending when it exists; the
-// per-hundred directory is made when missing) unless it is open already.
+// Opens the note file of a person or family unless it is open already: a
+// new, empty file (one left by an earlier owner of the number is emptied; the
+// per-hundred directory is made when missing).
 void OpenImportNoteFile(bool family, uint16_t recordNumber);
 void WriteImportNoteLine(std::string_view text);
 void CloseImportNoteFile();

@@ -93,6 +93,69 @@ TEST_F(ImportTest, AMarriageLineAloneIsAMarriageWithoutDate) {
   EXPECT_EQ(PersonOnDisk(1).Spouses[0].SpouseMarriageDate, "Y");
 }
 
+// Links that could exist on one side only are not made: a child belongs to
+// the first family of the file that lists it, a family lists a child once
+// and never one of its own spouses, and a wife who is the husband is dropped.
+TEST_F(ImportTest, AFamilyListsOnlyLinksThatExistOnBothSides) {
+  struct Expected {
+    uint16_t husband;
+    uint16_t wife;
+    std::vector<uint16_t> children;  // the first slots
+    uint8_t childCount;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string_view> families;
+    std::vector<Expected> expected;                             // families 1, 2, ...
+    std::vector<std::pair<uint16_t, uint16_t>> parentFamilies;  // person, family
+  };
+  const std::vector<Case> cases = {
+      {"a child in a birth family and a step family",
+       {"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I3@", "1 CHIL @I4@", "0 @F2@ FAM",
+        "1 HUSB @I5@", "1 WIFE @I2@", "1 CHIL @I4@", "1 CHIL @I3@", "1 CHIL @I6@"},
+       {{1, 2, {3, 4}, 2}, {5, 2, {0, 0, 6}, 1}},
+       {{3, 1}, {4, 1}, {6, 2}}},
+      {"a step family before the birth family",
+       {"0 @F1@ FAM", "1 WIFE @I2@", "1 CHIL @I3@", "0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
+        "1 CHIL @I3@"},
+       {{0, 2, {3}, 1}, {1, 2, {0}, 0}},
+       {{3, 1}}},
+      {"a child listed twice in one family",
+       {"0 @F1@ FAM", "1 HUSB @I1@", "1 CHIL @I3@", "1 CHIL @I4@", "1 CHIL @I3@"},
+       {{1, 0, {3, 4, 0}, 2}},
+       {{3, 1}, {4, 1}}},
+      {"a spouse listed as a child of his own family",
+       {"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I1@", "1 CHIL @I2@", "1 CHIL @I3@"},
+       {{1, 2, {0, 0, 3}, 1}},
+       {{1, 0}, {2, 0}, {3, 1}}},
+      {"one person as husband and wife",
+       {"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I1@", "1 CHIL @I3@"},
+       {{1, 0, {3}, 1}},
+       {{3, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::GeneratorOptions empty;
+    empty.persons = 0;
+    Generate(empty);
+    std::string text = "0 HEAD\r\n" + Persons(6);
+    for (std::string_view line : c.families) text += std::string(line) + "\r\n";
+    ImportText(text + "0 TRLR\r\n");
+    ASSERT_EQ(RecordsIn("FAMILY.DAT", store::kFamilyRecordSize), c.expected.size() + 1);
+    for (size_t k = 0; k < c.expected.size(); ++k) {
+      const Expected& e = c.expected[k];
+      const store::FamilyRecord f = FamilyOnDisk(k + 1);
+      EXPECT_EQ(f.HusbandRecord, e.husband) << "family " << k + 1;
+      EXPECT_EQ(f.WifeRecord, e.wife) << "family " << k + 1;
+      for (size_t slot = 0; slot < e.children.size(); ++slot)
+        EXPECT_EQ(f.Children[slot], e.children[slot]) << "family " << k + 1 << " slot " << slot;
+      EXPECT_EQ(f.ChildCount, e.childCount) << "family " << k + 1;
+    }
+    for (const auto& [person, family] : c.parentFamilies)
+      EXPECT_EQ(PersonOnDisk(person).ParentFamily, family) << "person " << person;
+  }
+}
+
 TEST_F(ImportTest, TwentySixChildrenKeepTheFirstTwentyFour) {
   std::string text = "0 HEAD\r\n" + Persons(26) + "0 @F1@ FAM\r\n";
   for (int k = 1; k <= 26; ++k) text += "1 CHIL @I" + std::to_string(k) + "@\r\n";
@@ -104,6 +167,8 @@ TEST_F(ImportTest, TwentySixChildrenKeepTheFirstTwentyFour) {
   EXPECT_EQ(PersonOnDisk(25).ParentFamily, 0);
 }
 
+// The eighth family finds no free spouse entry: it is stored without naming
+// him, so that no family names a husband who does not name it.
 TEST_F(ImportTest, AHusbandOfEightFamiliesKeepsSevenMarriages) {
   std::string text = "0 HEAD\r\n" + Persons(9);
   for (int k = 1; k <= 8; ++k)
@@ -116,8 +181,9 @@ TEST_F(ImportTest, AHusbandOfEightFamiliesKeepsSevenMarriages) {
     EXPECT_EQ(husband.Spouses[static_cast<size_t>(k)].SpouseFamily, k + 1);
     EXPECT_EQ(husband.Spouses[static_cast<size_t>(k)].SpouseRecord, k + 2);
   }
-  EXPECT_EQ(FamilyOnDisk(8).HusbandRecord, 1) << "the eighth family is stored";
-  EXPECT_EQ(PersonOnDisk(9).Spouses[0].SpouseFamily, 8);
+  EXPECT_EQ(FamilyOnDisk(8).HusbandRecord, 0) << "the eighth family is stored without him";
+  EXPECT_EQ(FamilyOnDisk(8).WifeRecord, 9);
+  EXPECT_EQ(PersonOnDisk(9).Spouses[0], (store::SpouseEntry{0, 8, "", ""}));
 }
 
 TEST_F(ImportTest, IdentifiersBeyondTheFirstWindowAreFoundWithoutRereadingForNeighbours) {

@@ -382,16 +382,19 @@ TEST_F(ImportTest, DefaultModeKeepsMarkedInternalNotesInside) {
 }
 
 TEST_F(ImportTest, DeletedPersonSlotsAreReusedBeforeTheFileGrows) {
-  tools::GeneratorOptions options;
-  options.persons = 10;
-  options.deletedPersons = 3;  // one more than there are
-  Generate(options);
+  // Ten persons in no family; persons 3 and 7 deleted, and the settings
+  // count one deleted person more than there are.
+  std::string ten;
+  for (int k = 1; k <= 10; ++k) ten += "0 @I" + std::to_string(k) + "@ INDI\r\n";
+  ImportText(ten);
   store::ResetStore();
-  // Mark persons 3 and 7 deleted.
   Bytes image = ReadBytes("DATA/PERSON.DAT");
   image[3 * store::kPersonRecordSize + 695] = 1;
   image[7 * store::kPersonRecordSize + 695] = 1;
   WriteFile("DATA/PERSON.DAT", std::string(image.begin(), image.end()));
+  Bytes settings = ReadBytes("DEMO.SET");
+  settings[209] = 3;  // DeletedPersons
+  WriteFile("DEMO.SET", std::string(settings.begin(), settings.end()));
   Load();
   ImportText(Ged({"0 HEAD", "0 @A@ INDI", "1 NAME Ann /One/", "0 @B@ INDI", "1 NAME Bob /Two/",
                   "0 @C@ INDI", "1 NAME Cy /Three/", "0 TRLR"}));
@@ -414,9 +417,10 @@ TEST_F(ImportTest, AFullDatabaseStoresNothingMoreAndSaysSo) {
   EXPECT_NE(log.find("This database is full."), std::string::npos) << log;
   EXPECT_TRUE(ksged::Import().DatabaseFull);
   EXPECT_EQ(ksged::Import().PersonsImported, 0);
-  // The family file has room: the family is stored without its husband.
-  EXPECT_EQ(ksged::Import().FamiliesImported, 1);
-  EXPECT_EQ(FamilyOnDisk(1).HusbandRecord, 0);
+  // The family file has room, but the family's only person was not
+  // imported: a family that nobody would reach is not stored.
+  EXPECT_EQ(ksged::Import().FamiliesImported, 0);
+  EXPECT_EQ(RecordsIn("FAMILY.DAT", store::kFamilyRecordSize), 1u);
   EXPECT_EQ(RecordsIn("PERSON.DAT", store::kPersonRecordSize), 65536u);
   EXPECT_EQ(SettingsOnDisk().NeedsReindex, 1) << "the run still ends through its end step";
 }

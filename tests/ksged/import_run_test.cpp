@@ -183,7 +183,7 @@ TEST_F(ImportTest, BadInputImportsWithoutHarmAndEndsThroughTheEndStep) {
       {"million-character lines",
        "0 HEAD\n1 NOTE " + million + "\n0 @I1@ INDI\n1 NAME " + million + "\n0 @F1@ FAM\n1 CHIL @" +
            million + "@\n",
-       1, 1},
+       1, 0},
       {"no HEAD, no TRLR", "0 @I1@ INDI\n1 NAME A /B/\n0 @F1@ FAM\n1 HUSB @I1@", 1, 1},
       {"record cut off", "0 HEAD\n0 @I1@ INDI\n1 BIRT\n2 DATE 1 JAN 19", 1, 0},
       {"two-digit levels", "0 HEAD\n0 @I1@ INDI\n10 NAME A /B/\n11 BIRT\n12 DATE 1900\n", 1, 0},
@@ -191,7 +191,7 @@ TEST_F(ImportTest, BadInputImportsWithoutHarmAndEndsThroughTheEndStep) {
        "0 @ABCDEFGHIJKLMN@ INDI\n0 @ABCDEFGHIJKLMN@ INDI\n0 @F@ FAM\n1 HUSB @ABCDEFGHIJXX@\n"
        "1 WIFE @ABCDEFGHIJ@\n",
        2, 1},
-      {"pointers to no person", "0 @F1@ FAM\n1 HUSB @I9@\n1 CHIL @I8@\n1 CHIL\n1 CHIL @\n", 0, 1},
+      {"pointers to no person", "0 @F1@ FAM\n1 HUSB @I9@\n1 CHIL @I8@\n1 CHIL\n1 CHIL @\n", 0, 0},
       {"only record lines", "0 @\n0 @@\n0 @ INDI\n0 @@ FAM\n0 @ SOUR\n0 @ SUBM\n0 HEAD\n", -1, -1},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // test runs with it as the current directory, the configuration loaded and
 // every module at its start state. GEDCOM text is written to TEST.GED and
 // imported without a screen, or through the menu entry with scripted keys.
+// After every import run by ImportFile, and at the end of every test, each
+// person-family link of the database must exist on both sides or on neither.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "platform/terminal.h"
 #include "store/file_set.h"
 #include "store/person_record.h"
+#include "tests/support/link_check.h"
 #include "tests/support/temp_program_dir.h"
 #include "tools/database_generator.h"
 #include "tui/form_engine.h"
@@ -53,6 +56,7 @@ class ImportTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    ExpectLinksWhole("at the end of the test");
     tui::ResetKeyboard();
     ksged::ResetImport();
     store::ResetStore();
@@ -102,7 +106,15 @@ class ImportTest : public ::testing::Test {
     ksged::ResetImportRun();
     EXPECT_TRUE(ksged::RunImportPasses(name));
     s.log = nullptr;
+    ExpectLinksWhole("after importing " + name);
     return log.str();
+  }
+
+  // The links of the database directory as its files hold them.
+  void ExpectLinksWhole(const std::string& when) const {
+    if (!fs::exists(Path("DATA"))) return;
+    const std::vector<std::string> problems = test_support::LinkProblems(Path("DATA"));
+    EXPECT_TRUE(problems.empty()) << when << ":\n" << test_support::JoinProblems(problems);
   }
 
   platform::HeadlessBackend& Term() { return *term_; }
