@@ -1,6 +1,7 @@
 #include "ksged/import_family.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "config/config_state.h"
@@ -263,6 +264,31 @@ void SetParents(uint16_t child) {
     linked.MotherRecord = f.WifeRecord;
     linked.ParentFamily = f.RecordNumber;
   });
+}
+
+void UnlinkLostFamilies(std::span<const uint16_t> persons) {
+  const auto lost = [](uint16_t family) {
+    if (family == 0) return false;
+    if (family > store::FamilyCount()) return true;
+    store::FamilyRecord f;
+    store::ReadRecord(store::StoreFile::Family, family, f);
+    return f.Deleted != 0;
+  };
+  store::ClearPersonCache();  // the disk decides, not what the cache expected it to hold
+  for (uint16_t n : persons) {
+    if (n == 0 || n > store::PersonCount()) continue;
+    store::UpdatePerson(n, [&lost](store::PersonRecord& p) {
+      for (store::SpouseEntry& e : p.Spouses) {
+        if (!lost(e.SpouseFamily)) continue;
+        e = store::SpouseEntry{};
+        --p.SpouseCount;
+      }
+      if (!lost(p.ParentFamily)) return;
+      p.ParentFamily = 0;
+      p.FatherRecord = 0;
+      p.MotherRecord = 0;
+    });
+  }
 }
 
 bool ImportFamily() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "store/family_record.h"
@@ -34,6 +35,11 @@ bool AllocateFamilyNumber();
 void LinkSpouse(uint16_t person, uint16_t spouse);
 // The parents of a child of the working family.
 void SetParents(uint16_t child);
+// After a failure in pass 3 (a full disk): the family records that did not
+// reach FAMILY.DAT whole are gone, so each of `persons` (those the run
+// imported) drops its spouse entries and parent links that name a family
+// the file does not hold, and every link is again on both sides or neither.
+void UnlinkLostFamilies(std::span<const uint16_t> persons);
 // The person named by a HUSB, WIFE or CHIL line (reading the next line in
 // the compact dialect), 0 when it names no imported person.
 uint16_t ReferencedPerson(int column);

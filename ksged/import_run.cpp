@@ -235,25 +235,40 @@ void PassTwo() {
   config::WriteCurrentSettings();
 }
 
+// A failure in pass 3 (what was gathered is written, as far as it goes):
+// the links that name families which did not reach the file are undone.
+void KeepLinksAfterFailure() {
+  try {
+    UnlinkLostFamilies(Import().xrefIndex.numbers);
+  } catch (const platform::DosError&) {
+    // The failure that ended the pass is the one reported.
+  }
+}
+
 void PassThree() {
   ImportState& s = Import();
   NextPass();
   ShowAction("Searching for family records and linking persons...");
   LoadXrefIndex();
   store::OpenFamilyFile();
-  GatheredWrites gathered({StoreFile::Family, StoreFile::Person});
-  ReadGedcomLine();
-  while (!s.ImportAborted) {
-    const bool record = StartsWith(s.CurrentLine, "0 @");
-    if (record && Contains(s.CurrentLine, "@FAM")) s.CompactDialect = true;
-    if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
-      if (!ImportFamily()) break;
-    } else {
-      ReadNextLevelZeroLine();
+  try {
+    GatheredWrites gathered({StoreFile::Family, StoreFile::Person});
+    ReadGedcomLine();
+    while (!s.ImportAborted) {
+      const bool record = StartsWith(s.CurrentLine, "0 @");
+      if (record && Contains(s.CurrentLine, "@FAM")) s.CompactDialect = true;
+      if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
+        if (!ImportFamily()) break;
+      } else {
+        ReadNextLevelZeroLine();
+      }
+      if (AtEndOfFile() && s.CurrentLine.empty()) break;
     }
-    if (AtEndOfFile() && s.CurrentLine.empty()) break;
+    gathered.Finish();
+  } catch (const platform::DosError&) {
+    KeepLinksAfterFailure();
+    throw;
   }
-  gathered.Finish();
 }
 
 void EndOfRun() {
@@ -271,6 +286,25 @@ void EndOfRun() {
     tui::GetKey();
   }
 }
+
+// KS.TMP and KS2.TMP go on every way out of the run: the end step removes
+// them, and a failure that leaves the run for the error report (a full
+// disk, a failing file) removes them on its way.
+class TempFilesRemoval {
+ public:
+  TempFilesRemoval() = default;
+  TempFilesRemoval(const TempFilesRemoval&) = delete;
+  TempFilesRemoval& operator=(const TempFilesRemoval&) = delete;
+  ~TempFilesRemoval() {
+    const ImportState& s = Import();
+    if (!s.xrefFile.IsOpen() && !s.sourceFile.IsOpen()) return;  // removed, or never made
+    try {
+      RemoveImportTempFiles();
+    } catch (const platform::DosError&) {
+      // The failure that ends the run is the one reported.
+    }
+  }
+};
 
 void OpenImportFiles(const std::string& gedcomFileName) {
   ImportState& s = Import();
@@ -348,6 +382,7 @@ bool RunImportPasses(const std::string& gedcomFileName) {
     if (s.log) *s.log << gedcomFileName << ": cannot be opened (DOS error " << error << ")\n";
     return false;
   }
+  TempFilesRemoval removal;
   OpenImportFiles(gedcomFileName);
   RunPassesAndEnd();
   return true;
@@ -367,6 +402,7 @@ void ImportGedcom() {
   if (!AskSuffixSearch()) return;
   options.ImportSearchSuffixes = s.searchSuffixes;
   ClearArea(3, 5, 79, 23);
+  TempFilesRemoval removal;
   OpenImportFiles(options.GedcomFileName);
   AskNotesMode();
   options.ImportNotesMode = s.notesMode;

@@ -310,10 +310,17 @@ size_t DosFile::ReadHost(uint64_t offset, std::span<uint8_t> out) {
 }
 
 void DosFile::WriteHost(uint64_t offset, std::span<const uint8_t> data) {
-  if (const int fault =
-          InjectedFault({FileCallKind::Write, hostPath_, OpenMode::ReadWrite, offset, data.size()});
-      fault != 0)
+  size_t beforeFault = 0;
+  if (const int fault = InjectedFault(
+          {FileCallKind::Write, hostPath_, OpenMode::ReadWrite, offset, data.size(), &beforeFault});
+      fault != 0) {
+    WriteAll(offset, data.first(std::min(beforeFault, data.size())));
     FailDos(WriteErrorFromErrno(fault), hostPath_);
+  }
+  WriteAll(offset, data);
+}
+
+void DosFile::WriteAll(uint64_t offset, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n =

@@ -83,6 +83,7 @@ class DosFile {
   struct Cache;
   size_t ReadHost(uint64_t offset, std::span<uint8_t> out);
   void WriteHost(uint64_t offset, std::span<const uint8_t> data);
+  void WriteAll(uint64_t offset, std::span<const uint8_t> data);  // the host's pwrite loop
   size_t ReadCached(uint64_t offset, std::span<uint8_t> out);
   void WriteCached(uint64_t offset, std::span<const uint8_t> data);
   void FlushQuietly();

@@ -22,6 +22,10 @@ struct FileCall {
   OpenMode mode;                // Open only
   uint64_t offset = 0;          // Read, Write: where; Truncate: the new size
   size_t size = 0;              // Read, Write: how many bytes
+  // Write only: a hook that fails the write may set how many of its first
+  // bytes reach the file before the failure, as a disk that fills up in the
+  // middle of a write takes them (none unless it sets this).
+  size_t* bytesBeforeFault = nullptr;
 };
 
 using FileFaultHook = std::function<int(const FileCall&)>;

@@ -77,6 +77,36 @@ void CloseQuietly(platform::DosFile& f) {
   }
 }
 
+// A write that failed part way (a full disk takes the first bytes of a write
+// and refuses the rest) may have left part of a record at the end of the
+// file: the file is cut back to its whole records, so that it never ends in
+// a partial one. A failing cut leaves the file to the error being reported.
+void CutToWholeRecords(StoreFile file) {
+  platform::DosFile& f = FileHandle(file);
+  if (!f.IsOpen()) return;
+  try {
+    const uint64_t size = f.Size();
+    const uint64_t whole = size - size % RecordSize(file);
+    if (whole == size) return;
+    f.Truncate(whole);
+    SetCount(file, std::min(Count(file), CountFromSize(file)));
+  } catch (const platform::DosError&) {
+    // The failure of the write is the one the caller reports.
+  }
+}
+
+// Runs a write to the file (or the writing of what was gathered for it);
+// when it fails, the file keeps its whole records only.
+template <class Write>
+void WritingWholeRecords(StoreFile file, const Write& write) {
+  try {
+    write();
+  } catch (const platform::DosError&) {
+    CutToWholeRecords(file);
+    throw;
+  }
+}
+
 // The open handle of the file, with its block cache: however the handle was
 // opened, the first record access gives it one.
 platform::DosFile& OpenFileForRecords(StoreFile file) {
@@ -104,7 +134,7 @@ FileSetState& Store() {
 }
 
 void ResetStore() {
-  for (auto& f : Store().files) CloseQuietly(f);
+  for (int k = 0; k < kStoreFileCount; ++k) CloseStoreFile(static_cast<StoreFile>(k));
   const uint64_t changes = Store().personFileChanges + 1;  // never counts back
   Store() = FileSetState{};
   Store().personFileChanges = changes;
@@ -178,7 +208,14 @@ void CreateStoreFile(StoreFile file) {
 
 void CloseStoreFile(StoreFile file) {
   if (file == StoreFile::Person) ++Store().personFileChanges;
-  CloseQuietly(FileHandle(file));
+  platform::DosFile& f = FileHandle(file);
+  if (!f.IsOpen()) return;
+  try {
+    WritingWholeRecords(file, [&f] { f.Flush(); });  // what is gathered, before the close
+  } catch (const platform::DosError&) {
+    // A close reports nothing; callers that must know flush first.
+  }
+  CloseQuietly(f);
 }
 
 bool IsStoreFileOpen(StoreFile file) {
@@ -193,7 +230,7 @@ void OpenDatabase(const StoreSettings& settings) {
 
 void CloseDatabase() {
   for (StoreFile file : kLoadFiles) CloseStoreFile(file);
-  for (auto& f : Store().files) CloseQuietly(f);
+  for (int k = 0; k < kStoreFileCount; ++k) CloseStoreFile(static_cast<StoreFile>(k));
   if (Store().marginsLoaded) {
     int error = 0;
     if (auto margins =
@@ -213,7 +250,9 @@ void CloseDatabase() {
 void TruncateStoreFile(StoreFile file, int32_t count) {
   const int32_t kept = std::max<int32_t>(count, 0);
   if (file == StoreFile::Person) ++Store().personFileChanges;
-  OpenFileForRecords(file).Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
+  platform::DosFile& f = OpenFileForRecords(file);
+  WritingWholeRecords(file, [&f] { f.Flush(); });
+  f.Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
   ForgetOwnerIndex(file);
   Count(file) = kept;
 }
@@ -224,12 +263,13 @@ void DeferStoreWrites(StoreFile file) {
 }
 
 void FlushStoreFile(StoreFile file) {
-  OpenFileForRecords(file).Flush();
+  platform::DosFile& f = OpenFileForRecords(file);
+  WritingWholeRecords(file, [&f] { f.Flush(); });
 }
 
 void EndDeferredStoreWrites(StoreFile file) {
   platform::DosFile& f = OpenFileForRecords(file);
-  f.Flush();
+  WritingWholeRecords(file, [&f] { f.Flush(); });
   // A new cache gathers nothing; the extents it drops are read again on demand.
   if (Store().recordCache) f.UseBlockCache(*Store().recordCache);
 }
@@ -265,7 +305,8 @@ size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
   if (file == StoreFile::Person) ++Store().personFileChanges;
-  OpenFileForRecords(file).WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes);
+  platform::DosFile& f = OpenFileForRecords(file);
+  WritingWholeRecords(file, [&] { f.WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes); });
   ForgetOwnerIndex(file);
   if (n > Count(file)) Count(file) = n;
 }

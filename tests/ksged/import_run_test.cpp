@@ -11,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "store/flag_set.h"
 #include "tests/ksged/import_test_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace import_test {
 namespace {
@@ -330,6 +331,64 @@ TEST_F(ImportTest, AFailureInAPassLeavesWhatWasStoredBeforeItInTheFiles) {
     EXPECT_EQ(PersonOnDisk(1).Sex, "F") << "a write after the run reaches the file at once";
     s.onProgress = {};
     store::ResetStore();
+  }
+}
+
+}  // namespace
+}  // namespace import_test
+
+namespace import_test {
+namespace {
+
+// The disk fills up in pass 2 or in pass 3, in the middle of a record: the
+// command ends with the write error, the data files hold whole records only
+// with every link on both sides or neither, what was stored before stays,
+// and neither temporary file is left behind.
+TEST_F(ImportTest, AFullDiskLeavesWholeRecordsAndNoTemporaryFiles) {
+  struct Case {
+    uint8_t pass;
+    uint64_t freeBytes;  // from the start of that pass
+  };
+  std::string text = "0 HEAD\r\n";
+  for (int k = 1; k <= 60; ++k)
+    text += "0 @I" + std::to_string(k) + "@ INDI\r\n1 NAME P" + std::to_string(k) + " /X/\r\n";
+  for (int k = 1; k <= 30; ++k)
+    text += "0 @F" + std::to_string(k) + "@ FAM\r\n1 HUSB @I" + std::to_string(2 * k - 1) +
+            "@\r\n1 WIFE @I" + std::to_string(2 * k) + "@\r\n1 NOTE couple " + std::to_string(k) +
+            "\r\n";
+  for (const Case& c : {Case{2, 20 * 696 + 300}, Case{3, 12 * 209 + 50}}) {
+    SCOPED_TRACE("pass " + std::to_string(c.pass));
+    tools::GeneratorOptions empty;
+    empty.persons = 0;
+    Generate(empty);
+    WriteFile("TEST.GED", text + "0 TRLR\r\n");
+    store::ResetStore();
+    std::ostringstream out, err;
+    int code = 0;
+    {
+      test_support::FullDisk disk(c.freeBytes,
+                                  [&c] { return ksged::Import().PassNumber >= c.pass; });
+      code = ksged::ImportCommand(std::vector<std::string>{"TEST.GED"}, out, err);
+      EXPECT_TRUE(disk.Filled());
+    }
+    EXPECT_EQ(code, 101) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("KS.TMP")));
+    EXPECT_FALSE(std::filesystem::exists(Path("KS2.TMP")));
+    const size_t persons = RecordsIn("PERSON.DAT", store::kPersonRecordSize);
+    const size_t families = RecordsIn("FAMILY.DAT", store::kFamilyRecordSize);
+    EXPECT_EQ(std::filesystem::file_size(Path("DATA/PERSON.DAT")),
+              persons * store::kPersonRecordSize);
+    EXPECT_EQ(std::filesystem::file_size(Path("DATA/FAMILY.DAT")),
+              families * store::kFamilyRecordSize);
+    EXPECT_GT(persons, 1u);
+    for (size_t n = 1; n < persons; ++n)
+      EXPECT_EQ(PersonOnDisk(n).FirstName, "P" + std::to_string(n)) << n;
+    if (c.pass == 3) {
+      EXPECT_EQ(persons, 61u) << "every person was stored before pass 3";
+      EXPECT_GT(families, 1u);
+      EXPECT_LT(families, 31u);
+    }
+    ExpectLinksWhole("after the full disk");
   }
 }
 

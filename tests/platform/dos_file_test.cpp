@@ -334,5 +334,20 @@ TEST_F(DosFileTest, InjectedFaultsFailLikeTheHost) {
   EXPECT_EQ(DosFile::Open("DATA.DAT", OpenMode::Read).ReadAt(0, out), 4u);
 }
 
+// A disk that fills up in the middle of a write takes its first bytes: the
+// hook says how many, and the write fails after them.
+TEST_F(DosFileTest, AFaultCanLetTheFirstBytesOfAWriteThrough) {
+  MakeHostFile("data.dat", "0123");
+  FileFaultScope faults([](const FileCall& call) {
+    if (call.kind != FileCallKind::Write) return 0;
+    *call.bytesBeforeFault = 3;
+    return ENOSPC;
+  });
+  EXPECT_EQ(ThrownDosError(
+                [] { DosFile::Open("DATA.DAT", OpenMode::ReadWrite).WriteAt(2, Bytes("abcdef")); }),
+            101);
+  EXPECT_EQ(ReadHostFile("data.dat"), "01abc");
+}
+
 }  // namespace
 }  // namespace platform

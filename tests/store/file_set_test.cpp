@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/dos_error.h"
 #include "store_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/thrown_dos_error.h"
 
 namespace {
@@ -303,7 +304,8 @@ TEST_F(FileSetTest, UpdatePersonWritesOnlyBytesTheDiskDoesNotHold) {
       EXPECT_EQ(ReadCachedPerson(3).Surname, c.surnameCached);
       CloseDatabase();
       EXPECT_EQ(StoredPerson(3).Surname, c.surnameOnDisk);
-      EXPECT_EQ(ReadHostFile("PERSON.DAT")[3 * 696 + 680], 0) << "reserved bytes are written as zero";
+      EXPECT_EQ(ReadHostFile("PERSON.DAT")[3 * 696 + 680], 0)
+          << "reserved bytes are written as zero";
     }
   }
 }
@@ -459,6 +461,46 @@ TEST_F(FileSetTest, TheGuardClosesOnlyWhatItOpened) {
   OpenStoreFile(StoreFile::Misc);
   { StoreFileGuard guard(StoreFile::Misc); }
   EXPECT_TRUE(IsStoreFileOpen(StoreFile::Misc));
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills up in the middle of a person record leaves PERSON.DAT
+// with whole records only, whether the records went to the file one at a
+// time or gathered in one long write; the records stored before stay.
+TEST_F(FileSetTest, AFullDiskLeavesWholeRecordsOnly) {
+  const StoreSettings settings = Store().settings;
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "gathered writes" : "one write a record");
+    ResetStore();
+    WritePersons(2);
+    OpenDatabase(settings);
+    if (gathered) DeferStoreWrites(StoreFile::Person);
+    int error = 0;
+    {
+      test_support::FullDisk disk(3 * 696 + 100);  // persons 3 to 5, and part of person 6
+      try {
+        for (uint16_t n = 3; n <= 10; ++n) {
+          PersonRecord p;
+          p.RecordNumber = n;
+          p.Surname = "N" + std::to_string(n);
+          WritePerson(p);
+        }
+        FlushStoreFile(StoreFile::Person);
+      } catch (const platform::DosError& e) {
+        error = e.Number();
+      }
+      EXPECT_TRUE(disk.Filled());
+    }
+    EXPECT_EQ(error, 101);
+    EXPECT_EQ(ReadHostFile("PERSON.DAT").size(), 696u * 6);
+    EXPECT_EQ(StoredPerson(2).Surname, "P2");
+    EXPECT_EQ(StoredPerson(5).Surname, "N5");
+    CloseStoreFile(StoreFile::Person);
+    EXPECT_EQ(ReadHostFile("PERSON.DAT").size(), 696u * 6) << "the close adds nothing";
+  }
 }
 
 }  // namespace
