@@ -1,13 +1,15 @@
 // libFuzzer target of the GEDCOM import: every input is read line by line
 // (with the character-set detection) and then imported into an empty
 // database without a screen, through the person and family dispatch. The
-// import must end through its end step without a crash, a hang or a leak.
+// import must end through its end step without a crash, a hang or a leak,
+// and leave every person-family link on both sides or on neither.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "config/config_state.h"
@@ -19,6 +21,7 @@
 #include "ksged/import_state.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
+#include "tests/support/link_check.h"
 #include "tools/database_generator.h"
 
 namespace {
@@ -70,6 +73,11 @@ void ImportIntoEmptyDatabase(const std::string& bytes) {
   if (!ksged::RunImportPasses("FUZZ.GED")) std::abort();
   if (store::PersonCount() != s.PersonsImported) std::abort();
   store::CloseDatabase();
+  const std::vector<std::string> problems = test_support::LinkProblems(dir / "DATA");
+  if (!problems.empty()) {
+    std::cerr << "broken links after the import:\n" << test_support::JoinProblems(problems);
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "store/flag_set.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
+#include "tests/support/link_check.h"
 #include "tools/database_generator.h"
 
 namespace {
@@ -1238,6 +1239,8 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
           std::vector<std::string>{"ROUND.GED", "--notes-mode", "0", "--suffixes", "n"}, out, err),
       0)
       << err.str();
+  const std::vector<std::string> linkProblems = test_support::LinkProblems(targetDir / "DATA");
+  EXPECT_TRUE(linkProblems.empty()) << test_support::JoinProblems(linkProblems);
 
   const Database source = Database::Read(sourceDir);
   const Database target = Database::Read(targetDir);

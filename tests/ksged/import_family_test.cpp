@@ -156,6 +156,34 @@ TEST_F(ImportTest, AFamilyListsOnlyLinksThatExistOnBothSides) {
   }
 }
 
+// A family none of whose persons was imported is not stored: the deleted
+// slot it was given goes to the next family, and its note file with it.
+TEST_F(ImportTest, AFamilyThatLinksNobodyGivesItsDeletedSlotBack) {
+  ImportText(Ged({"0 HEAD", "0 @F1@ FAM", "1 NOTE a family of nobody is kept", "0 TRLR"}));
+  ASSERT_EQ(RecordsIn("FAMILY.DAT", store::kFamilyRecordSize), 2u);
+  store::ResetStore();
+  Bytes families = ReadBytes("DATA/FAMILY.DAT");
+  families.back() = 1;  // family 1 deleted
+  WriteFile("DATA/FAMILY.DAT", std::string(families.begin(), families.end()));
+  config::DatabaseSettings settings = SettingsOnDisk();
+  settings.DeletedFamilies = 1;
+  const auto packed = config::PackSettings(settings);
+  WriteFile("DEMO.SET", std::string(packed.begin(), packed.end()));
+  Load();
+  ImportText("0 HEAD\r\n" + Persons(1) +
+             Ged({"0 @F1@ FAM", "1 HUSB @I7@", "1 NOTE not stored", "0 @F2@ FAM", "1 HUSB @I1@",
+                  "0 TRLR"}));
+  EXPECT_EQ(ksged::Import().FamiliesImported, 1);
+  EXPECT_EQ(RecordsIn("FAMILY.DAT", store::kFamilyRecordSize), 2u);
+  const store::FamilyRecord f = FamilyOnDisk(1);
+  EXPECT_EQ(f.HusbandRecord, 1);
+  EXPECT_EQ(f.FamilyHasNotes, 0);
+  EXPECT_EQ(f.Deleted, 0);
+  EXPECT_EQ(PersonOnDisk(1).Spouses[0].SpouseFamily, 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("NOTES/F0/F1.NOT")));
+  EXPECT_EQ(SettingsOnDisk().DeletedFamilies, 0);
+}
+
 TEST_F(ImportTest, TwentySixChildrenKeepTheFirstTwentyFour) {
   std::string text = "0 HEAD\r\n" + Persons(26) + "0 @F1@ FAM\r\n";
   for (int k = 1; k <= 26; ++k) text += "1 CHIL @I" + std::to_string(k) + "@\r\n";
