@@ -137,14 +137,16 @@ void FamilyTurn() {
   if (++w.retry > kRetryLimit) w.lineDone = true;
 }
 
-// Whether `person` has a spouse entry free for the working family (or one
-// that names it already).
-bool HasSpouseEntryFor(uint16_t person) {
+// The spouse entry of `person` that the working family takes: the first one
+// that is free or names the family already; -1 when all seven belong to
+// other families.
+int SpouseEntryFor(uint16_t person) {
   const uint16_t family = F().family.RecordNumber;
   const auto& spouses = store::ReadCachedPerson(person).Spouses;
-  return std::any_of(spouses.begin(), spouses.end(), [family](const store::SpouseEntry& e) {
+  const auto entry = std::find_if(spouses.begin(), spouses.end(), [family](const auto& e) {
     return e.SpouseFamily == 0 || e.SpouseFamily == family;
   });
+  return entry == spouses.end() ? -1 : static_cast<int>(entry - spouses.begin());
 }
 
 // Whether `child` may be listed by the working family: an imported person
@@ -170,7 +172,7 @@ void KeepLinksWhole() {
   store::FamilyRecord& f = F().family;
   if (f.WifeRecord == f.HusbandRecord) f.WifeRecord = 0;
   for (uint16_t* spouse : {&f.HusbandRecord, &f.WifeRecord})
-    if (*spouse != 0 && (*spouse > store::PersonCount() || !HasSpouseEntryFor(*spouse)))
+    if (*spouse != 0 && (*spouse > store::PersonCount() || SpouseEntryFor(*spouse) < 0))
       *spouse = 0;
   for (size_t slot = 0; slot < f.Children.size(); ++slot)
     if (f.Children[slot] != 0 && !MayListChild(slot)) f.Children[slot] = 0;
@@ -234,14 +236,9 @@ bool AllocateFamilyNumber() {
 
 void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
-  // The first entry that is free or names this family already.
-  const auto& spouses = store::ReadCachedPerson(person).Spouses;
-  const auto entry =
-      std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
-        return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
-      });
-  if (entry == spouses.end()) return;
-  const auto slot = static_cast<size_t>(entry - spouses.begin());
+  const int entry = SpouseEntryFor(person);
+  if (entry < 0) return;
+  const auto slot = static_cast<size_t>(entry);
   store::UpdatePerson(person, [&](store::PersonRecord& p) {
     store::SpouseEntry& e = p.Spouses[slot];
     if (e.SpouseFamily == 0) ++p.SpouseCount;
