@@ -199,9 +199,15 @@ void PassOne() {
       AppendSourceTitle(xref, tui::Trim(rest, 'B'));
       s.CurrentLine.clear();
     }
+    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ NOTE")) {
+      // The line after the note record is examined in the next turn.
+      CollectNoteRecord();
+      turn = -1;
+    }
     ++turn;
     if (AtEndOfFile() || s.ProductFile || s.KsdfFile || s.ImportAborted) break;
   }
+  DecideCompactDialect();
 }
 
 void PassTwo() {
@@ -242,7 +248,6 @@ void PassThree() {
   ReadGedcomLine();
   while (!s.ImportAborted) {
     const bool record = StartsWith(s.CurrentLine, "0 @");
-    if (record && Contains(s.CurrentLine, "@FAM")) s.CompactDialect = true;
     if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
       if (!ImportFamily()) break;
     } else {

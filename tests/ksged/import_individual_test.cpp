@@ -338,17 +338,18 @@ TEST_F(ImportTest, KsdfFilesGiveEveryPersonAnSsnRecord) {
 TEST_F(ImportTest, EveryNotesModeSendsTheLinesWhereItSays) {
   const std::string sixLines =
       Ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 NOTE one", "2 CONT two", "2 CONT three",
-           "2 CONC four", "2 CONT five", "2 CONT six", "1 SEX M", "0 TRLR"});
+           "2 CONC  four", "2 CONT five", "2 CONT six", "1 SEX M", "0 TRLR"});
   struct Case {
     int mode;
     std::array<std::string, 4> internal;
     std::string file;  // the note file, "" when none
   };
   const std::vector<Case> cases = {
-      {0, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
-      {1, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
-      {2, {"one", "two", "three", "four"}, ""},
-      {3, {"one", "two", "three", "four"}, "five\r\nsix\r\n"},
+      // CONC continues the line before it.
+      {0, {}, "one\r\ntwo\r\nthree four\r\nfive\r\nsix\r\n"},
+      {1, {}, "one\r\ntwo\r\nthree four\r\nfive\r\nsix\r\n"},
+      {2, {"one", "two", "three four", "five"}, ""},
+      {3, {"one", "two", "three four", "five"}, "six\r\n"},
       {4, {}, ""},
   };
   for (const Case& c : cases) {
