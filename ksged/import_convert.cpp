@@ -95,9 +95,16 @@ bool ErasePieces(std::string& text, std::string_view open, char close, size_t se
   return found;
 }
 
-bool BeforeChrist(const std::string& text) {
-  const std::string last = tui::Words(text, tui::WordCount(text), 1);
-  return last == "B.C." || last == "B.C" || last == "BC" || last == "BCE";
+// The last word of the text is the epoch before Christ.
+bool BeforeChrist(std::string_view text) {
+  text = tui::TrimmedView(text, 'R');
+  if (text.empty() || (text.back() != '.' && text.back() != 'C' && text.back() != 'E'))
+    return false;
+  for (std::string_view epoch : {"B.C.", "B.C", "BC", "BCE"}) {
+    if (text.size() < epoch.size() || text.substr(text.size() - epoch.size()) != epoch) continue;
+    if (text.size() == epoch.size() || text[text.size() - epoch.size() - 1] == ' ') return true;
+  }
+  return false;
 }
 
 struct RangeForm {
@@ -123,15 +130,19 @@ constexpr std::array<RangeForm, 6> kRangeForms = {{
 // keeps its (first) date with a code. False when no date the field can hold
 // is left (a phrase alone, a date before Christ); the text is then empty.
 bool TakeStandardForms(std::string& text, std::string& code) {
-  ErasePieces(text, "@#D", '@', 3);
-  if (ErasePieces(text, "(", ')', 1)) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (tui::WordCount(text) == 0) text.clear();
+  if (text.find_first_of("@(") != std::string::npos) {
+    ErasePieces(text, "@#D", '@', 3);
+    if (ErasePieces(text, "(", ')', 1)) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (tui::WordCount(text) == 0) text.clear();
+    }
   }
   if (text.empty() || BeforeChrist(text)) {
     text.clear();
     return false;
   }
+  // Each form begins with one of these letters; most dates begin otherwise.
+  if (std::string_view("ECIBFT").find(text[0]) == std::string_view::npos) return true;
   for (const RangeForm& form : kRangeForms) {
     if (!StartsWith(text, form.start)) continue;
     text.erase(0, form.start.size());
@@ -265,14 +276,23 @@ std::optional<GedcomDate> PlainDate(std::string_view text, const DateDialect& di
 
 }  // namespace
 
-GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
-  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
+namespace {
+
+// The qualifier and date rules, step by step.
+GedcomDate GeneralDate(std::string_view line, const DateDialect& dialect) {
   std::string text = Without(line, 7);
   GedcomDate result;
   result.code = ParseDateQualifier(text, dialect);
   result.date = ConvertGedcomDate(text, dialect);
   if (result.date.empty()) result.code.clear();
   return result;
+}
+
+}  // namespace
+
+GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
+  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
+  return GeneralDate(line, dialect);
 }
 
 void ReadDateCodeLine(std::string_view line, std::string& code) {

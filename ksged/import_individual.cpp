@@ -53,7 +53,7 @@ std::string Value() {
 // block takes its date, place and note only from there, not from the lines
 // of a source citation or another structure inside it.
 bool TagBelow(std::string_view x, int level) {
-  return Tag(x) && LevelOf(Line()) == level + 1;
+  return LevelOf(Line()) == level + 1 && Tag(x);
 }
 DateDialect Dialect() {
   return {Import().CompactDialect, Import().ProductFile};
@@ -213,7 +213,8 @@ void LifeEventSubLine(LifeEvent which) {
 
 // "1 DEAT Y": the event took place, no date is recorded.
 void TakeEventWithoutDate(LifeEvent which) {
-  if (tui::UpperText(tui::Trim(Value(), 'B')) != "Y") return;
+  const std::string_view value = tui::TrimmedView(WithoutView(Line(), 7), 'B');
+  if (value != "Y" && value != "y") return;
   store::PersonRecord& p = P();
   switch (which) {
     case LifeEvent::Birth:
@@ -665,12 +666,14 @@ const config::DatabaseSettings& Settings() {
 // GEDCOM's baptism tag, read as the event whose tag is BAPT while no event
 // of the database has BAPM for its own.
 bool IsBaptismFor(const std::string& tag) {
-  return tag == "BAPT" && Tag("BAPM") && Settings().Event1Tag != "BAPM" &&
+  return Tag("BAPM") && tag == "BAPT" && Settings().Event1Tag != "BAPM" &&
          Settings().Event2Tag != "BAPM";
 }
 
 void TakeEventTag(const std::string& tag, Kind kind) {
-  if (!tag.empty() && (Tag(tag) || IsBaptismFor(tag))) EventBlock(kind);
+  if (tag.empty()) return;
+  const bool atB = Line().size() > 2 && Line()[2] == 'B';
+  if (Tag(tag) || (atB && IsBaptismFor(tag))) EventBlock(kind);
 }
 
 constexpr PersonEntry kPersonTable[] = {
