@@ -463,7 +463,7 @@ const std::vector<std::string>* PointedNoteRecord(std::string_view value) {
   const ImportState& s = Import();
   if (s.noteRecords.empty() || value.size() < 3 || value.front() != '@') return nullptr;
   while (value.back() == ' ') value.remove_suffix(1);
-  if (value.back() != '@') return nullptr;
+  if (value.size() < 3 || value.back() != '@') return nullptr;
   const auto it = s.noteRecords.find(value.substr(1, value.size() - 2));
   return it == s.noteRecords.end() ? nullptr : &it->second;
 }
