@@ -176,10 +176,9 @@ void LinkSpouse(uint16_t person, uint16_t spouse) {
   const store::FamilyRecord& f = F().family;
   // The first entry that is free or names this family already.
   const auto& spouses = store::ReadCachedPerson(person).Spouses;
-  const auto entry =
-      std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
-        return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
-      });
+  const auto entry = std::find_if(spouses.begin(), spouses.end(), [&f](const store::SpouseEntry& e) {
+    return e.SpouseFamily == 0 || e.SpouseFamily == f.RecordNumber;
+  });
   if (entry == spouses.end()) return;
   const auto slot = static_cast<size_t>(entry - spouses.begin());
   store::UpdatePerson(person, [&](store::PersonRecord& p) {
