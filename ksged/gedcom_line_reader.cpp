@@ -43,23 +43,41 @@ void GedcomLineReader::Rewind() {
   atEnd_ = false;
 }
 
-size_t GedcomLineReader::FillBlock() {
-  size_t got = 0;
+size_t GedcomLineReader::ReadRaw(std::span<uint8_t> into) {
   if (memory_) {
-    if (offset_ < memory_->size()) {
-      got = std::min(kGedcomBlockSize, static_cast<size_t>(memory_->size() - offset_));
-      std::copy_n(memory_->data() + offset_, got, buffer_.data());
-    }
-  } else if (file_.IsOpen()) {
-    got = file_.ReadAt(offset_, buffer_);
+    if (offset_ >= memory_->size()) return 0;
+    const size_t got = std::min(into.size(), static_cast<size_t>(memory_->size() - offset_));
+    std::copy_n(memory_->data() + offset_, got, into.data());
+    return got;
   }
-  if (offset_ == 0 && skipByteOrderMark_ && got >= kUtf8ByteOrderMark.size() &&
+  return file_.IsOpen() ? file_.ReadAt(offset_, into) : 0;
+}
+
+size_t GedcomLineReader::FillBlock() {
+  const bool firstBlock = offset_ == 0;
+  size_t got = 0;
+  if (utf16_ == Utf16::No) {
+    got = ReadRaw(buffer_);
+    offset_ += got;
+  } else {
+    // At most 3 bytes of UTF-8 for each unit of 2 bytes: the block holds them.
+    std::array<uint8_t, kGedcomBlockSize / 3 * 2> raw;
+    const size_t rawGot = ReadRaw(raw);
+    size_t used = 0;
+    const std::string utf8 = Utf16ToUtf8(std::span(raw).first(rawGot), utf16_ == Utf16::BigEndian,
+                                         rawGot < raw.size(), used);
+    // The byte-order mark is the file's first unit, not a character.
+    const size_t mark = firstBlock && StartsWith(utf8, "\xEF\xBB\xBF") ? 3 : 0;
+    got = utf8.size() - mark;
+    std::copy_n(utf8.data() + mark, got, buffer_.data());
+    offset_ += used;
+  }
+  if (firstBlock && skipByteOrderMark_ && got >= kUtf8ByteOrderMark.size() &&
       std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), buffer_.begin())) {
     position_ = kUtf8ByteOrderMark.size();
   } else {
     position_ = 0;
   }
-  offset_ += got;
   fill_ = got;
   nextCarriageReturn_ = nextLineFeed_ = kNotSearched;
   return got;
@@ -67,8 +85,9 @@ size_t GedcomLineReader::FillBlock() {
 
 size_t GedcomLineReader::NextInBlock(uint8_t byte) const {
   const void* found = std::memchr(buffer_.data() + position_, byte, fill_ - position_);
-  return found == nullptr ? fill_ : static_cast<size_t>(static_cast<const uint8_t*>(found) -
-                                                        buffer_.data());
+  return found == nullptr
+             ? fill_
+             : static_cast<size_t>(static_cast<const uint8_t*>(found) - buffer_.data());
 }
 
 size_t GedcomLineReader::NextLineEnd() {
@@ -143,8 +162,17 @@ uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
 void GedcomLineReader::DetectCharset() {
   charset_ = GedcomCharset::AsIs;
   skipByteOrderMark_ = false;
+  utf16_ = Utf16::No;
   Rewind();
   FillBlock();
+  const bool littleEndian = fill_ >= 2 && buffer_[0] == 0xFF && buffer_[1] == 0xFE;
+  const bool bigEndian = fill_ >= 2 && buffer_[0] == 0xFE && buffer_[1] == 0xFF;
+  if (littleEndian || bigEndian) {
+    utf16_ = littleEndian ? Utf16::LittleEndian : Utf16::BigEndian;
+    charset_ = GedcomCharset::Utf8;
+    Rewind();
+    return;
+  }
   const bool byteOrderMark =
       fill_ >= kUtf8ByteOrderMark.size() &&
       std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), buffer_.begin());

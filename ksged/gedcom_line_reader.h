@@ -7,13 +7,16 @@
 // lack a line end.
 //
 // Lines of a file in UTF-8, ANSEL or Windows-1252 (gedcom_reader_charset.h)
-// are converted to code page 437 before they are cut to 255 characters.
+// are converted to code page 437 before they are cut to 255 characters. A
+// file in UTF-16 (either byte order, with its byte-order mark) is turned
+// into UTF-8 block by block as it is read, and then read as UTF-8.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,8 +54,8 @@ class GedcomLineReader {
 
   GedcomCharset Charset() const { return charset_; }
   void SetCharset(GedcomCharset charset) { charset_ = charset; }
-  // Looks at the header (rewinding before and after): a UTF-8 byte-order mark
-  // or the CHAR line of the HEAD record chooses the set.
+  // Looks at the header (rewinding before and after): a UTF-8 or UTF-16
+  // byte-order mark or the CHAR line of the HEAD record chooses the set.
   void DetectCharset();
 
   // Bytes of the file taken into the buffer so far, and the file's size.
@@ -61,6 +64,7 @@ class GedcomLineReader {
 
  private:
   size_t FillBlock();
+  size_t ReadRaw(std::span<uint8_t> into);
   size_t NextLineEnd();
   size_t NextInBlock(uint8_t byte) const;
   void AppendConverted(std::string& line, const std::string& raw) const;
@@ -78,6 +82,8 @@ class GedcomLineReader {
   uint64_t offset_ = 0;
   bool atEnd_ = false;
   bool skipByteOrderMark_ = false;
+  enum class Utf16 { No, LittleEndian, BigEndian };
+  Utf16 utf16_ = Utf16::No;
   GedcomCharset charset_ = GedcomCharset::AsIs;
 };
 

@@ -225,6 +225,45 @@ std::string UnicodeCharToCp437(char32_t ch) {
   return "?";
 }
 
+std::string Utf16ToUtf8(std::span<const uint8_t> in, bool bigEndian, bool last, size_t& read) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const auto unitAt = [&](size_t at) {
+    const auto first = static_cast<char32_t>(in[at]);
+    const auto second = static_cast<char32_t>(in[at + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  const auto isHigh = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto isLow = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(in.size() * 3 / 2);
+  size_t at = 0;
+  while (at + 2 <= in.size()) {
+    const char32_t unit = unitAt(at);
+    if (!isHigh(unit)) {
+      platform::AppendUtf8(out, isLow(unit) ? kReplacement : unit);
+      at += 2;
+      continue;
+    }
+    if (at + 4 > in.size()) {
+      if (!last) break;  // its pair comes with the next block
+      platform::AppendUtf8(out, kReplacement);
+      at += 2;
+      continue;
+    }
+    const char32_t low = unitAt(at + 2);
+    if (isLow(low)) {
+      platform::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      at += 4;
+    } else {
+      platform::AppendUtf8(out, kReplacement);
+      at += 2;
+    }
+  }
+  if (last) at = in.size();  // an odd last byte is no character
+  read = at;
+  return out;
+}
+
 std::string ConvertToCp437(std::string_view line, GedcomCharset charset) {
   switch (charset) {
     case GedcomCharset::Utf8:

@@ -6,6 +6,9 @@
 // IBMPC, ASCII, any other value or nothing keep their bytes as they stand.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,12 @@ GedcomCharset CharsetFromHeaderValue(std::string_view value);
 
 // The code page 437 text of one line in the given set.
 std::string ConvertToCp437(std::string_view line, GedcomCharset charset);
+
+// The UTF-8 form of the whole UTF-16 code units in `in`, in either byte
+// order. A high surrogate at the end is left for the next block (unless
+// `last`: the file ends there); a lone surrogate becomes U+FFFD. `read` is
+// set to the bytes used.
+std::string Utf16ToUtf8(std::span<const uint8_t> in, bool bigEndian, bool last, size_t& read);
 
 // One Unicode character as code page 437: its own code when it has one, else
 // its letter without accents, else "?".

@@ -81,6 +81,83 @@ std::string SlashYear(std::string_view rest) {
   return year;
 }
 
+// Erases every piece from `open` to the `close` after it (to the end when
+// none follows), and the blanks after each; true when one was found.
+bool ErasePieces(std::string& text, std::string_view open, char close, size_t searchFrom) {
+  bool found = false;
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+    found = true;
+    const size_t end = text.find(close, at + searchFrom);
+    size_t stop = end == std::string::npos ? text.size() : end + 1;
+    while (stop < text.size() && text[stop] == ' ') ++stop;
+    text.erase(at, stop - at);
+  }
+  return found;
+}
+
+// The last word of the text is the epoch before Christ.
+bool BeforeChrist(std::string_view text) {
+  text = tui::TrimmedView(text, 'R');
+  if (text.empty() || (text.back() != '.' && text.back() != 'C' && text.back() != 'E'))
+    return false;
+  for (std::string_view epoch : {"B.C.", "B.C", "BC", "BCE"}) {
+    if (text.size() < epoch.size() || text.substr(text.size() - epoch.size()) != epoch) continue;
+    if (text.size() == epoch.size() || text[text.size() - epoch.size() - 1] == ' ') return true;
+  }
+  return false;
+}
+
+struct RangeForm {
+  std::string_view start;
+  std::string_view code;
+  std::string_view secondDate;  // the word before a range's second date
+  std::string_view openCode;    // the code when the second date is missing
+};
+// Qualifiers and ranges of GEDCOM 5.5.1, at the start of the text: the
+// nearest the stored date can hold is the first date with a code.
+constexpr std::array<RangeForm, 6> kRangeForms = {{
+    {"EST ", "A", "", ""},
+    {"CAL ", "A", "", ""},
+    {"INT ", "A", "", ""},
+    {"BET ", "A", " AND ", "A"},
+    {"FROM ", "A", " TO ", "F"},
+    {"TO ", "B", "", ""},
+}};
+
+// The forms of GEDCOM 5.5.1 that the stored date has no room for, on the
+// upper-cased text before the older qualifier rules: calendar escapes are
+// removed, a date phrase in parentheses is dropped, a range or an estimate
+// keeps its (first) date with a code. False when no date the field can hold
+// is left (a phrase alone, a date before Christ); the text is then empty.
+bool TakeStandardForms(std::string& text, std::string& code) {
+  if (text.find_first_of("@(") != std::string::npos) {
+    ErasePieces(text, "@#D", '@', 3);
+    if (ErasePieces(text, "(", ')', 1)) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (tui::WordCount(text) == 0) text.clear();
+    }
+  }
+  if (text.empty() || BeforeChrist(text)) {
+    text.clear();
+    return false;
+  }
+  // Each form begins with one of these letters; most dates begin otherwise.
+  if (std::string_view("ECIBFT").find(text[0]) == std::string_view::npos) return true;
+  for (const RangeForm& form : kRangeForms) {
+    if (!StartsWith(text, form.start)) continue;
+    text.erase(0, form.start.size());
+    code = form.code;
+    if (form.secondDate.empty()) break;
+    const size_t second = text.find(form.secondDate);
+    if (second == std::string::npos)
+      code = form.openCode;
+    else
+      text.resize(second);
+    break;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string MonthAbbrev(std::string_view text) {
@@ -93,6 +170,7 @@ std::string MonthAbbrev(std::string_view text) {
 std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
   text = tui::UpperText(text);
   std::string code;
+  if (!TakeStandardForms(text, code)) return code;
   const auto removeWord = [&](std::string_view word, std::string_view wordCode) {
     const size_t at = text.find(word);
     if (at == std::string::npos) return;
@@ -116,6 +194,7 @@ std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
 
 std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect) {
   std::string t(input);
+  if (t.empty()) return t;  // nothing of the value is a date
   std::string day, month, year;
   if (t.size() > 5 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 6) == '/') {
     day = t.substr(3, 2);
@@ -197,13 +276,23 @@ std::optional<GedcomDate> PlainDate(std::string_view text, const DateDialect& di
 
 }  // namespace
 
-GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
-  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
+namespace {
+
+// The qualifier and date rules, step by step.
+GedcomDate GeneralDate(std::string_view line, const DateDialect& dialect) {
   std::string text = Without(line, 7);
   GedcomDate result;
   result.code = ParseDateQualifier(text, dialect);
   result.date = ConvertGedcomDate(text, dialect);
+  if (result.date.empty()) result.code.clear();
   return result;
+}
+
+}  // namespace
+
+GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
+  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
+  return GeneralDate(line, dialect);
 }
 
 void ReadDateCodeLine(std::string_view line, std::string& code) {

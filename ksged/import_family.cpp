@@ -54,17 +54,19 @@ void Block(SubLines subLines) {
 }
 
 // A MARR line with neither a date nor a place under it says that the couple
-// married without a date recorded: the writer's form of the date "Y".
+// married without a date recorded: the writer's form of the date "Y". The
+// date and place are those one level below the MARR line, not those of a
+// source citation inside the block.
 void MarriageBlock() {
   store::FamilyRecord& f = F().family;
   bool dateOrPlace = false;
   Block([&f, &dateOrPlace] {
-    if (Tag("DATE")) {
+    if (Tag("DATE") && LevelOf(Line()) == 2) {
       TakeDate(f.MarriageDate, f.MarriageDateCode);
       dateOrPlace = true;
     }
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
-    if (Tag("PLAC")) {
+    if (Tag("PLAC") && LevelOf(Line()) == 2) {
       f.MarriagePlace = SplitPlace(ValueOf(Line()), store::person_width::kPlace);
       Line().clear();
       dateOrPlace = true;
@@ -83,7 +85,7 @@ void DivorceBlock() {
     f.DivorceDate = "Y";
   Block([&f] {
     if (StartsWith(Line(), "1")) return;
-    if (Tag("DATE")) TakeDate(f.DivorceDate, f.DivorceDateCode);
+    if (Tag("DATE") && LevelOf(Line()) == 2) TakeDate(f.DivorceDate, f.DivorceDateCode);
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.DivorceDateCode);
   });
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_state.h"
 #include "ksged/gedcom_line_reader.h"
@@ -48,6 +49,12 @@ bool Has(std::string_view x) {
 }
 std::string Value() {
   return ValueOf(Line());
+}
+// Tag x at column 3 on a line one level below a block line of `level`: a
+// block takes its date, place and note only from there, not from the lines
+// of a source citation or another structure inside it.
+bool TagBelow(std::string_view x, int level) {
+  return LevelOf(Line()) == level + 1 && Tag(x);
 }
 DateDialect Dialect() {
   return {Import().CompactDialect, Import().ProductFile};
@@ -179,12 +186,12 @@ void LifeEventSubLine(LifeEvent which) {
   auto& placeCodes = which == LifeEvent::Birth   ? p.BirthPlaceCode
                      : which == LifeEvent::Death ? p.DeathPlaceCode
                                                  : p.BurialPlaceCode;
-  if (Tag("DATE")) {
+  if (TagBelow("DATE", 1)) {
     if (which == LifeEvent::Burial) p.BurialKind = "B";
     TakeDate(date, code);
   }
   if (Has("KINSTEAD DATE CODE")) TakeDateCode(code);
-  if (Tag("PLAC")) {
+  if (TagBelow("PLAC", 1)) {
     if (ksdf && which == LifeEvent::Birth) {
       W().ssn.SsIssued = Value();
       Consume();
@@ -205,8 +212,34 @@ void LifeEventSubLine(LifeEvent which) {
   }
 }
 
+// "1 DEAT Y": the event took place, no date is recorded.
+void TakeEventWithoutDate(LifeEvent which) {
+  const std::string_view value = tui::TrimmedView(WithoutView(Line(), 7), 'B');
+  if (value != "Y" && value != "y") return;
+  store::PersonRecord& p = P();
+  switch (which) {
+    case LifeEvent::Birth:
+      p.BirthDate = "Y";
+      break;
+    case LifeEvent::Death:
+      p.DeathDate = "Y";
+      break;
+    case LifeEvent::Burial:
+      p.BurialKind = "B";
+      p.BurialDate = "Y";
+      break;
+  }
+}
+
 void LifeEventBlock(LifeEvent which) {
-  Block([which] { LifeEventSubLine(which); });
+  bool& taken = W().lifeEventTaken[static_cast<size_t>(which)];
+  if (taken) {
+    Block([] {});  // a later one of the same kind: its lines are passed over
+  } else {
+    taken = true;
+    TakeEventWithoutDate(which);
+    Block([which] { LifeEventSubLine(which); });
+  }
   W().retry = 0;
 }
 
@@ -251,7 +284,7 @@ void ImmigrationBlock() {
     if (Starts("2 DATE")) TakeDate(m.ImmigrationDate, m.ImmigrationDateCode);
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(m.ImmigrationDateCode);
     if (Starts("2 NOTE")) {
-      m.ImmigrationNote = Value();
+      m.ImmigrationNote = NoteValue(Value());
       Consume();
     }
     if (Starts("2 PLAC")) {
@@ -274,7 +307,7 @@ void NaturalisationBlock() {
       ReadLine();
     }
     if (Starts("2 NOTE")) {
-      m.ImmigrationNote = Value();
+      m.ImmigrationNote = NoteValue(Value());
       Consume();
     }
   }
@@ -289,7 +322,7 @@ void EmigrationBlock() {
     m.EmigratedFrom = Value();
     ReadLine();
     if (Tag("NOTE")) {
-      m.ImmigrationNote = Value();
+      m.ImmigrationNote = NoteValue(Value());
       Consume();
     }
   }
@@ -301,13 +334,14 @@ void EventBlock(Kind kind) {
   const store::StoreFile file = store::FileOf(kind);
   UseSupplementaryFile(file);
   Start(kind, e);
+  const int level = LevelOf(Line());
   if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
-  Block([&e] {
-    if (Tag("DATE")) TakeDate(e.EventDate, e.EventDateCode);
+  Block([&e, level] {
+    if (TagBelow("DATE", level)) TakeDate(e.EventDate, e.EventDateCode);
     if (Has("KINSTEAD DATE CODE")) TakeDateCode(e.EventDateCode);
-    if (Tag("PLAC")) TakePlace(e.EventPlace, 32);
+    if (TagBelow("PLAC", level)) TakePlace(e.EventPlace, 32);
     if (Starts("2 NOTE")) {
-      e.EventNote = Value();
+      e.EventNote = NoteValue(Value());
       Consume();
     }
   });
@@ -316,15 +350,25 @@ void EventBlock(Kind kind) {
   W().retry = 0;
 }
 
+// The census year of a YEAR line (its first 4 characters) or of a DATE
+// line (the year of the date).
+std::string CensusYearOfLine() {
+  if (Tag("YEAR")) return Value().substr(0, 4);
+  constexpr size_t kYearStart = 5;  // day and month before it
+  const std::string date = ConvertDateLine(Line(), Dialect()).date;
+  return tui::Trim(Without(date, kYearStart).substr(0, 4), 'B');
+}
+
 void CensusBlock() {
   store::CensusRecord& c = W().census;
   Start(Kind::Census, c);
   ReadLine();
-  if (Tag("YEAR") || Tag("DATE")) {
+  if (TagBelow("YEAR", 1) || TagBelow("DATE", 1)) {
+    const std::string year = CensusYearOfLine();
     int free = -1;
-    for (int k = 0; k < store::CensusRecord::kEntries && free < 0; ++k)
+    for (int k = 0; k < store::CensusRecord::kEntries && free < 0 && !year.empty(); ++k)
       if (c.CensusYear[static_cast<size_t>(k)].empty()) free = k;
-    if (free >= 0) c.CensusYear[static_cast<size_t>(free)] = Value().substr(0, 4);
+    if (free >= 0) c.CensusYear[static_cast<size_t>(free)] = year;
     ReadLine();
     if (Starts("2 PLAC")) {
       if (free >= 0) c.CensusPlace[static_cast<size_t>(free)] = Value();
@@ -383,7 +427,7 @@ void NameChangeBlock() {
     ReadLine();
   }
   if (Starts("2 NOTE")) {
-    n.ChangeNote = Value();
+    n.ChangeNote = NoteValue(Value());
     ReadLine();
   }
   WriteStarted(Kind::NameChange, n);
@@ -423,7 +467,7 @@ void PassengerSubLine() {
     TakeDateCode(w.embarkation ? l.EmbarkDateCode : w.arrival ? l.ArrivalDateCode : ignored);
   }
   if (Starts("2 NOTE")) {
-    l.ListNote = Value();
+    l.ListNote = NoteValue(Value());
     Consume();
   }
 }
@@ -536,21 +580,28 @@ void OpenPersonNoteFile() {
   OpenImportNoteFile(false, P().RecordNumber);
 }
 
+// The note's lines fill the free internal lines, a longer line going on in
+// the next; what is left goes to the note file in mode 3 and is dropped in
+// the others.
 void InternalNoteLines() {
   PersonImportState& w = W();
-  const uint8_t mode = Import().notesMode;
-  do {
-    const std::string text = Without(Line(), 7);
-    if (w.noteLineIndex <= 4) {
-      w.notes.NoteLine[static_cast<size_t>(w.noteLineIndex - 1)] = text.substr(0, 76);
+  const bool restToFile = Import().notesMode == 3;
+  std::vector<std::string> rest;
+  for (const std::string& line : ReadNoteText()) {
+    std::string_view text = line;
+    bool placed = false;
+    while (w.noteLineIndex <= 4 && (!placed || !text.empty())) {
+      const size_t n = WrapPoint(text, kInternalNoteLineLength);
+      w.notes.NoteLine[static_cast<size_t>(w.noteLineIndex - 1)] = text.substr(0, n);
       ++w.noteLineIndex;
-    } else if (mode == 3) {
-      OpenPersonNoteFile();
-      WriteImportNoteLine(text);
+      text.remove_prefix(n);
+      placed = true;
     }
-    Consume();
-    ReadLine();
-  } while (Starts("2 "));
+    if (restToFile && (!placed || !text.empty())) rest.emplace_back(text);
+  }
+  if (rest.empty()) return;
+  OpenPersonNoteFile();
+  WriteNoteText(rest);
 }
 
 void ImportPersonNote() {
@@ -609,12 +660,21 @@ void TakeMisc(std::string& field) {
   Consume();
 }
 
-void TakeEventTag(const std::string& tag, Kind kind) {
-  if (!tag.empty() && Tag(tag)) EventBlock(kind);
-}
-
 const config::DatabaseSettings& Settings() {
   return config::Configuration().Settings;
+}
+
+// GEDCOM's baptism tag, read as the event whose tag is BAPT while no event
+// of the database has BAPM for its own.
+bool IsBaptismFor(const std::string& tag) {
+  return Tag("BAPM") && tag == "BAPT" && Settings().Event1Tag != "BAPM" &&
+         Settings().Event2Tag != "BAPM";
+}
+
+void TakeEventTag(const std::string& tag, Kind kind) {
+  if (tag.empty()) return;
+  const bool atB = Line().size() > 2 && Line()[2] == 'B';
+  if (Tag(tag) || (atB && IsBaptismFor(tag))) EventBlock(kind);
 }
 
 constexpr PersonEntry kPersonTable[] = {
@@ -626,7 +686,8 @@ constexpr PersonEntry kPersonTable[] = {
      [] { LifeEventBlock(LifeEvent::Burial); }},
     {'N', [](const LineFacts&) { return Starts("1 NAME"); },
      [] {
-       ParseNameLine(Line(), Import().searchSuffixes, P());
+       if (!W().nameTaken) ParseNameLine(Line(), Import().searchSuffixes, P());
+       W().nameTaken = true;
        Consume();
      }},
     {'T', [](const LineFacts&) { return Tag("TITL"); },
@@ -808,7 +869,6 @@ void ImportIndividual() {
   w.person.NameOrder = "1234";
   if (!AllocatePersonNumber()) return;
   CopyDefaultPlaceCodes(w.person);
-  if (Starts("0 @") && Has("@INDI") && !run.ProductFile) run.CompactDialect = true;
   AppendXref(RecordXref(Line()), w.person.RecordNumber);
   if (run.KsdfFile) Start(Kind::Ssn, w.ssn);
   ReadLine();

@@ -28,6 +28,11 @@ struct PersonImportState {
   // Per kind: the record this person's working copy belongs to (0: none yet).
   std::array<uint16_t, store::kSupplementaryKindCount> started{};
   int noteLineIndex = 1;  // next internal note line, 1-4 (5: all four filled)
+  // The person's name, birth, death and burial come from the first NAME,
+  // BIRT, DEAT and BURI of the record (the preferred ones); later ones are
+  // alternatives, which the record has no place for.
+  bool nameTaken = false;
+  std::array<bool, 3> lifeEventTaken{};
   bool embarkation = false;
   bool arrival = false;
   int retry = 0;  // passes of the dispatch over the current line

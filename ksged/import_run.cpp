@@ -180,6 +180,28 @@ class GatheredWrites {
   bool finished_ = false;
 };
 
+// A source record line: its identifier and the title written on it. A
+// record whose line carries no title (as most programs write it) takes the
+// title from its TITL line; the lines below it are then read here, and true
+// says that the line after them is CurrentLine.
+bool CollectSourceRecord() {
+  ImportState& s = Import();
+  std::string rest = Without(s.CurrentLine, 3);
+  const size_t at = rest.find('@');
+  const std::string xref = rest.substr(0, std::min(at, rest.size()));
+  rest = at == std::string::npos ? std::string() : Without(rest, at + 1 + 6);
+  std::string title = tui::Trim(rest, 'B');
+  s.CurrentLine.clear();
+  const bool readBelow = title.empty();
+  if (readBelow) {
+    for (ReadGedcomLine(); LevelOf(s.CurrentLine) > 0; ReadGedcomLine())
+      if (title.empty() && LevelOf(s.CurrentLine) == 1 && TagAt3(s.CurrentLine, "TITL"))
+        title = tui::Trim(ValueOf(s.CurrentLine), 'B');
+  }
+  AppendSourceTitle(xref, title);
+  return readBelow;
+}
+
 void PassOne() {
   ImportState& s = Import();
   ShowAction("Searching for source records...");
@@ -193,16 +215,17 @@ void PassOne() {
     if (StartsWith(s.CurrentLine, "0 HEAD")) ShowHeaderInfo();
     if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SUBM")) ShowHeaderInfo();
     if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SOUR")) {
-      std::string rest = Without(s.CurrentLine, 3);
-      const size_t at = rest.find('@');
-      const std::string xref = rest.substr(0, std::min(at, rest.size()));
-      rest = at == std::string::npos ? std::string() : Without(rest, at + 1 + 6);
-      AppendSourceTitle(xref, tui::Trim(rest, 'B'));
-      s.CurrentLine.clear();
+      if (CollectSourceRecord()) turn = -1;  // the line after it is examined next
+    }
+    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ NOTE")) {
+      // The line after the note record is examined in the next turn.
+      CollectNoteRecord();
+      turn = -1;
     }
     ++turn;
     if (AtEndOfFile() || s.ProductFile || s.KsdfFile || s.ImportAborted) break;
   }
+  DecideCompactDialect();
 }
 
 void PassTwo() {
@@ -256,7 +279,6 @@ void PassThree() {
     ReadGedcomLine();
     while (!s.ImportAborted) {
       const bool record = StartsWith(s.CurrentLine, "0 @");
-      if (record && Contains(s.CurrentLine, "@FAM")) s.CompactDialect = true;
       if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
         if (!ImportFamily()) break;
       } else {

@@ -126,6 +126,10 @@ struct ImportState {
   platform::DosFile sourceFile;
   uint32_t sourceRecords = 0;
   std::unordered_map<std::string, std::string> sourceTitles;  // first title of each identifier
+  // The note records of the file (pass 1), by identifier: their lines with
+  // CONC joined and CONT split, as a NOTE that points to one is stored.
+  std::unordered_map<std::string, std::vector<std::string>, XrefIndex::XrefHash, std::equal_to<>>
+      noteRecords;
   XrefIndex xrefIndex;
 
   // Where a deleted person or family slot was last found (the search for the
@@ -177,6 +181,12 @@ bool AtEndOfFile();
 bool AtBlockEnd();
 // Counts the line and shows the four counters on row 22.
 void ShowImportProgress();
+// Decides once, before pass 2, whether the file is written in the compact
+// dialect (pointers on the line after HUSB, WIFE and CHIL; dates of eight
+// digits and a code), from the first line of a person or family record
+// that shows either form: a HUSB, WIFE or CHIL line, or a DATE line. The
+// product's own files are never compact. The reader is rewound after it.
+void DecideCompactDialect();
 // The progress line's counters, redrawn.
 void DrawImportCounters();
 
@@ -224,7 +234,35 @@ void CloseImportNoteFile();
 }  // namespace ksged
 
 namespace ksged {
-// Copies a NOTE and its continuation lines into the open note file, one line
-// each without its first 7 characters; leaves the first other line.
+
+// ---- Note texts ----
+// Widths of the places a note line goes to.
+constexpr size_t kNoteFileLineLength = 255;
+constexpr size_t kInternalNoteLineLength = 76;
+
+// How many characters of `text` go into a place of `width`: all of it when
+// it fits; otherwise up to and including the last blank that leaves the
+// piece within `width`, or `width` when there is none. The rest goes on in
+// the next line, so no character is lost.
+size_t WrapPoint(std::string_view text, size_t width);
+
+// The lines of the note whose NOTE line is CurrentLine (its text from column
+// 8) and of the continuation lines after it: a CONC line continues the line
+// before it, any other continuation starts a new line. A text that points to
+// a note record of the file ("@N1@") gives that record's lines. Leaves the
+// first line that does not continue the note.
+std::vector<std::string> ReadNoteText();
+// The first line of the note a NOTE value gives: the value itself, or the
+// first line of the note record it points to.
+std::string NoteValue(std::string_view value);
+// Pass 1: keeps the note record whose record line ("0 @N1@ NOTE text") is
+// CurrentLine, with its CONC and CONT lines; leaves the first other line.
+void CollectNoteRecord();
+// Writes the lines to the open note file, each longer one going on in the
+// next line of the file.
+void WriteNoteText(const std::vector<std::string>& lines);
+// Copies a NOTE and its continuation lines into the open note file
+// (ReadNoteText, WriteNoteText); leaves the first other line.
 void WriteNoteLines();
+
 }  // namespace ksged

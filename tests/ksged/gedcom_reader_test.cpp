@@ -84,11 +84,13 @@ TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
       {"level 0 over the block", straddle + "0 @F1@ FAM " + std::string(100, 'y') + "\n1 HUSB\n"},
       {"last line without end", "0 HEAD\n1 SOUR X\n1 NOTE end"},
       {"last level-0 line without end", "1 SOUR X\n0 TRLR"},
-      {"byte-order mark", "\xEF\xBB\xBF"
-                          "1 X\n0 HEAD\n"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "1 X\n0 HEAD\n"},
       // ANSEL's accent comes before its letter: the line becomes "0 @F1@ FAM".
-      {"converted first bytes", "0 HEAD\n1 CHAR ANSEL\n1 X\n\xE2"
-                                "0 @F1@ FAM\n1 Y\n0 TRLR\n"},
+      {"converted first bytes",
+       "0 HEAD\n1 CHAR ANSEL\n1 X\n\xE2"
+       "0 @F1@ FAM\n1 Y\n0 TRLR\n"},
   };
   const auto levelZero = [](const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
@@ -153,6 +155,47 @@ TEST(GedcomLineReader, ConvertsLinesToCodePage437AsTheyAreRead) {
   EXPECT_EQ(r.lines[3],
             "2 PLAC Z\x81rich, L\xA2"
             "dz");
+}
+
+// UTF-16 bytes of a text, with the byte-order mark.
+std::string Utf16(const std::u32string& text, bool bigEndian) {
+  std::string bytes;
+  const auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  unit(0xFEFF);
+  for (char32_t ch : text) {
+    if (ch < 0x10000) {
+      unit(ch);
+    } else {
+      unit(0xD800 + ((ch - 0x10000) >> 10));
+      unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    }
+  }
+  return bytes;
+}
+
+// A file in UTF-16 of either byte order is read as its UTF-8 form would be:
+// bytes of a line end inside a character end no line, and a surrogate pair
+// split between two blocks of the file is one character.
+TEST(GedcomLineReader, Utf16FilesOfEitherByteOrderAreReadAsUtf8) {
+  std::u32string text = U"0 HEAD\r\n1 CHAR UNICODE\r\n1 NAME Jos\u00E9 /\u0141\u0A0D/\r\n";
+  // The pair's first unit ends the first 6666 bytes read of the file.
+  while (text.size() + 120 < 3331) text += U"1 NOTE " + std::u32string(100, U'a') + U"\r\n";
+  const size_t pad = 3331 - text.size() - 7;
+  text += U"1 NOTE " + std::u32string(pad, U'x') + U"\U0001F600\u00E9\r\n0 TRLR";
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian);
+    const Read r = ReadAll(Utf16(text, bigEndian), true);
+    ASSERT_GE(r.lines.size(), 5u);
+    EXPECT_EQ(r.lines[0], "0 HEAD");
+    EXPECT_EQ(r.lines[2], "1 NAME Jos\x82 /L?/");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], "1 NOTE " + std::string(pad, 'x') + "?\x82");
+    EXPECT_EQ(r.lines.back(), "0 TRLR");
+    EXPECT_EQ(r.terminated, static_cast<int>(r.lines.size()) - 1);
+  }
 }
 
 TEST(GedcomCharset, ConversionTable) {

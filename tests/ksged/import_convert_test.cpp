@@ -48,6 +48,52 @@ TEST(ImportDates, DateLinesGiveStoredDatesAndCodes) {
   }
 }
 
+// The forms of GEDCOM 5.5.1 the stored date has no room for give the
+// nearest it can hold, never a mangled text.
+TEST(ImportDates, StandardFormsGiveTheNearestStoredDate) {
+  struct Case {
+    std::string value;
+    std::string date;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      // Calendar escapes are removed, wherever they stand.
+      {"@#DJULIAN@ 24 APR 1827", "24Apr1827", ""},
+      {"@#DGREGORIAN@ MAR 1850", "  Mar1850", ""},
+      {"ABT @#DJULIAN@ 1700", "     1700", "A"},
+      {"@#DJULIAN@ 12 MAR 1750/51", "12Mar17501751", ""},
+      // Estimates, calculations and interpretations are "about".
+      {"EST 1850", "     1850", "A"},
+      {"CAL 3 JUN 1850", " 3Jun1850", "A"},
+      {"est 1850", "     1850", "A"},
+      {"INT 5 MAY 1850 (text)", " 5May1850", "A"},
+      {"INT 5 MAY 1850 (born AFTER the war)", " 5May1850", "A"},
+      // Ranges and periods keep their first date.
+      {"BET 1746 AND 1755", "     1746", "A"},
+      {"BET 12 MAR 1850 AND 1851", "12Mar1850", "A"},
+      {"FROM 1800 TO 1805", "     1800", "A"},
+      {"FROM @#DJULIAN@ 1 JAN 1700 TO @#DJULIAN@ 1701", " 1Jan1700", "A"},
+      {"FROM 1800", "     1800", "F"},
+      {"TO 1805", "     1805", "B"},
+      {"BET 1746", "     1746", "A"},
+      // A phrase alone and dates before Christ give no date.
+      {"(text)", "", ""},
+      {"(about the time of the war)", "", ""},
+      {"44 B.C.", "", ""},
+      {"BEF 44 BC", "", ""},
+      {"5 MAY 1850 (see note)", " 5May1850", ""},
+      // The older forms are read as before.
+      {"ABT 1850", "     1850", "A"},
+      {"BEF. 1900", "     1900", "B"},
+      {"AFT 3 JUN 1901", " 3Jun1901", "F"},
+  };
+  for (const Case& c : cases) {
+    const ksged::GedcomDate d = ksged::ConvertDateLine("2 DATE " + c.value, {});
+    EXPECT_EQ(d.date, c.date) << c.value;
+    EXPECT_EQ(d.code, c.code) << c.value;
+  }
+}
+
 // Dates of the commonest form take a shorter way; over days of one and two
 // digits, months in any letter case (and three letters that are no month),
 // years and both dialects of a non-compact file, and near-misses of the
@@ -58,9 +104,9 @@ TEST(ImportDates, PlainDatesGiveWhatTheGeneralRulesGive) {
     for (const std::string month : {"MAR", "mar", "mAr", "XYZ", "Dec"})
       for (const std::string year : {"1850", "0099", "2026"})
         values.push_back(day + " " + month + " " + year);
-  for (const std::string odd : {"12 MAR 185", "123 MAR 1850", "12 MA1 1850", "12 MARC 1850",
-                                "12  MAR 1850", "1a MAR 1850", "12 MAR 1850 ", "12 MAR 18x0",
-                                " 5 MAR 1850", "5 ABT 1850", "12 BEF 1850"})
+  for (const std::string odd :
+       {"12 MAR 185", "123 MAR 1850", "12 MA1 1850", "12 MARC 1850", "12  MAR 1850", "1a MAR 1850",
+        "12 MAR 1850 ", "12 MAR 18x0", " 5 MAR 1850", "5 ABT 1850", "12 BEF 1850"})
     values.push_back(odd);
   for (const DateDialect dialect : {DateDialect{false, false}, DateDialect{false, true}}) {
     for (const std::string& value : values) {

@@ -338,17 +338,18 @@ TEST_F(ImportTest, KsdfFilesGiveEveryPersonAnSsnRecord) {
 TEST_F(ImportTest, EveryNotesModeSendsTheLinesWhereItSays) {
   const std::string sixLines =
       Ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 NOTE one", "2 CONT two", "2 CONT three",
-           "2 CONC four", "2 CONT five", "2 CONT six", "1 SEX M", "0 TRLR"});
+           "2 CONC  four", "2 CONT five", "2 CONT six", "1 SEX M", "0 TRLR"});
   struct Case {
     int mode;
     std::array<std::string, 4> internal;
     std::string file;  // the note file, "" when none
   };
   const std::vector<Case> cases = {
-      {0, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
-      {1, {}, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\n"},
-      {2, {"one", "two", "three", "four"}, ""},
-      {3, {"one", "two", "three", "four"}, "five\r\nsix\r\n"},
+      // CONC continues the line before it.
+      {0, {}, "one\r\ntwo\r\nthree four\r\nfive\r\nsix\r\n"},
+      {1, {}, "one\r\ntwo\r\nthree four\r\nfive\r\nsix\r\n"},
+      {2, {"one", "two", "three four", "five"}, ""},
+      {3, {"one", "two", "three four", "five"}, "six\r\n"},
       {4, {}, ""},
   };
   for (const Case& c : cases) {
@@ -454,6 +455,310 @@ TEST_F(ImportTest, SourcePointersTakeTheTitlesOfSourceRecords) {
   // The product's own files carry no source records: pass 1 stops at the header.
   run("Kinstead");
   EXPECT_EQ(SupplementaryOnDisk<store::SourceRecord>("SOURCE.DAT", 1).SourceText, "S1@ (BIRTH)");
+}
+
+}  // namespace
+}  // namespace import_test
+
+namespace import_test {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class ForeignRecordTest : public ImportTest {
+ protected:
+  void EmptyDatabase() {
+    tools::GeneratorOptions options;
+    options.persons = 0;
+    Generate(options);
+  }
+};
+
+// Records of other programs: a citation's lines inside an event, a second
+// name or birth, an event that took place without a date, a calendar escape.
+TEST_F(ForeignRecordTest, ThePersonKeepsItsFirstNameAndEventsAndOnlyTheirOwnDates) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string surname, first, birth, birthPlace, death, burial, burialKind;
+  };
+  const std::vector<Case> cases = {
+      {"citation under the birth",
+       {"1 NAME Ann /Lee/", "1 BIRT", "2 DATE 21 JUN 1855", "2 SOUR @S1@", "3 PAGE 12",
+        "3 DATE 24 JUN 1855", "3 DATA", "4 DATE 25 JUN 1855", "3 PLAC Elsewhere", "2 PLAC Leeds"},
+       "Lee",
+       "Ann",
+       "21Jun1855",
+       "Leeds",
+       "",
+       "",
+       ""},
+      {"second name and birth",
+       {"1 NAME John /Smith/", "2 GIVN John", "1 NAME Johnny /Smyth/", "2 TYPE aka", "1 BIRT",
+        "2 DATE 1850", "1 BIRT", "2 DATE 1851", "2 PLAC York", "1 DEAT", "2 DATE 1900", "1 DEAT",
+        "2 DATE 1901"},
+       "Smith",
+       "John",
+       "     1850",
+       "",
+       "     1900",
+       "",
+       ""},
+      {"events without a date",
+       {"1 NAME Al /Ash/", "1 BIRT Y", "1 DEAT Y", "1 BURI y"},
+       "Ash",
+       "Al",
+       "Y",
+       "",
+       "Y",
+       "Y",
+       "B"},
+      {"a date after the Y",
+       {"1 DEAT Y", "2 DATE 1900", "1 BURI"},
+       "",
+       "",
+       "",
+       "",
+       "     1900",
+       "",
+       ""},
+      {"calendar escape",
+       {"1 BURI", "2 DATE @#DJULIAN@ 24 APR 1827"},
+       "",
+       "",
+       "",
+       "",
+       "",
+       "24Apr1827",
+       "B"},
+  };
+  for (const Case& c : cases) {
+    EmptyDatabase();
+    std::vector<std::string> lines = {"0 HEAD", "1 SOUR Other", "0 @I1@ INDI"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("1 SEX F");
+    lines.push_back("0 TRLR");
+    ImportText(Lines(lines));
+    const store::PersonRecord p = PersonOnDisk(1);
+    EXPECT_EQ(p.Surname, c.surname) << c.name;
+    EXPECT_EQ(p.FirstName, c.first) << c.name;
+    EXPECT_EQ(p.BirthDate, c.birth) << c.name;
+    EXPECT_EQ(p.BirthPlace[0], c.birthPlace) << c.name;
+    EXPECT_EQ(p.DeathDate, c.death) << c.name;
+    EXPECT_EQ(p.BurialDate, c.burial) << c.name;
+    EXPECT_EQ(p.BurialKind, c.burialKind) << c.name;
+    EXPECT_EQ(p.Sex, "F") << c.name << ": the line after the blocks is still read";
+    EXPECT_FALSE(store::TestFlag(p.PersonFlags, store::kFlagNameChange)) << c.name;
+  }
+}
+
+// A census date gives its year; lines deeper than the census's own are not
+// its date.
+TEST_F(ForeignRecordTest, CensusDatesGiveTheirYears) {
+  ImportText(Lines({"0 HEAD", "0 @I1@ INDI", "1 CENS", "2 DATE 1 JUN 1880", "2 PLAC Leeds",
+                    "1 CENS", "2 YEAR 1891", "1 CENS", "2 DATE ABT 1901", "2 PLAC York", "1 CENS",
+                    "2 DATE (the year of the flood)", "2 PLAC Hull", "1 CENS", "3 DATE 1911",
+                    "1 CENS", "2 DATE @#DJULIAN@ 1921", "0 TRLR"}));
+  const auto census = SupplementaryOnDisk<store::CensusRecord>("CENS.DAT", 1);
+  const std::array<std::string, 9> years = {"1880", "1891", "1901", "1921"};
+  const std::array<std::string, 9> places = {"Leeds", "", "York", ""};
+  EXPECT_EQ(census.CensusYear, years);
+  EXPECT_EQ(census.CensusPlace, places);
+}
+
+// BAPM, the standard baptism tag, is the event whose tag is BAPT while no
+// event of the database has BAPM for its own; its date comes from its own
+// level.
+TEST_F(ForeignRecordTest, BapmIsTheBaptismEventUnlessADatabaseEventIsBapm) {
+  struct Case {
+    std::string event1Tag, event2Tag;
+    std::string event1File, event2File;  // where the BAPM goes ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"BAPT", "CHR", "baptism", ""},
+      {"CHR", "BAPT", "", "baptism"},
+      {"BAPT", "BAPM", "", "baptism"},
+      {"CONF", "CHR", "", ""},
+  };
+  for (const Case& c : cases) {
+    EmptyDatabase();
+    config::Configuration().Settings.Event1Tag = c.event1Tag;
+    config::Configuration().Settings.Event2Tag = c.event2Tag;
+    ImportText(Lines({"0 HEAD", "0 @I1@ INDI", "1 BAPM", "2 DATE 1 MAY 1800", "2 SOUR @S1@",
+                      "3 DATE 9 MAY 1800", "2 PLAC Leeds", "2 NOTE baptism", "1 SEX M", "0 TRLR"}));
+    const store::PersonRecord p = PersonOnDisk(1);
+    EXPECT_EQ(p.Sex, "M") << c.event1Tag << c.event2Tag;
+    for (int which : {1, 2}) {
+      const std::string& expected = which == 1 ? c.event1File : c.event2File;
+      const int bit = which == 1 ? store::kFlagEvent1 : store::kFlagEvent2;
+      EXPECT_EQ(store::TestFlag(p.PersonFlags, bit), !expected.empty())
+          << c.event1Tag << c.event2Tag << which;
+      if (expected.empty()) continue;
+      const auto e =
+          SupplementaryOnDisk<store::EventRecord>(which == 1 ? "EVENT1.DAT" : "EVENT2.DAT", 1);
+      EXPECT_EQ(e.EventDate, " 1May1800");
+      EXPECT_EQ(e.EventPlace[0], "Leeds");
+      EXPECT_EQ(e.EventNote, expected);
+    }
+  }
+}
+
+std::string Blocks(int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += "abcdefghi ";
+  return text;
+}
+
+// A NOTE that points to a note record stores the record's text as an inline
+// note would be stored, in every notes mode: CONC continues the line before
+// it, CONT starts a new one, and a line longer than its place goes on in the
+// next one, cut after a blank.
+TEST_F(ForeignRecordTest, NoteRecordsAreStoredAsTheirTextInEveryMode) {
+  const std::string text = Lines({
+      "0 HEAD",
+      "1 SOUR Other",
+      "0 @I1@ INDI",
+      "1 NAME A /B/",
+      "1 NOTE @N1@",
+      "1 BAPT",
+      "2 NOTE @N2@",
+      "1 SEX M",
+      "0 @I2@ INDI",
+      "1 NOTE @N9@",
+      "0 @F1@ FAM",
+      "1 HUSB @I1@",
+      "1 NOTE @N2@",
+      "0 @N1@ NOTE First line con",
+      "1 CONC tinued here",
+      "1 CONT Second line ",
+      "1 CONC " + Blocks(20),
+      "1 CONC " + Blocks(19) + "abcdefghi",
+      "1 CHAN",
+      "2 DATE 1 JAN 2020",
+      "0 @N2@ NOTE Short one",
+      "1 CONT and more",
+      "0 TRLR",
+  });
+  const std::string first = "First line continued here";
+  const std::string joined = "Second line " + Blocks(39) + "abcdefghi";
+  ASSERT_EQ(joined.size(), 411u) << "the joined line needs two lines of a note file";
+  struct Case {
+    int mode;
+    std::array<std::string, 4> internal;
+    std::string file;
+  };
+  const std::string fileForm =
+      first + "\r\n" + "Second line " + Blocks(24) + "\r\n" + Blocks(15) + "abcdefghi\r\n";
+  const std::array<std::string, 4> internal = {first, "Second line " + Blocks(6), Blocks(7),
+                                               Blocks(7)};
+  const std::vector<Case> cases = {
+      {0, {}, fileForm},
+      {1, {}, fileForm},
+      {2, internal, ""},
+      {3, internal, Blocks(19) + "abcdefghi\r\n"},
+  };
+  for (const Case& c : cases) {
+    EmptyDatabase();
+    ImportText(text, c.mode);
+    const store::PersonRecord p = PersonOnDisk(1);
+    EXPECT_EQ(p.Sex, "M") << c.mode;
+    if (!c.internal[0].empty()) {
+      EXPECT_EQ(SupplementaryOnDisk<store::NotesRecord>("NOTES.DAT", 1).NoteLine, c.internal)
+          << c.mode;
+    }
+    EXPECT_EQ(store::TestFlag(p.PersonFlags, store::kFlagNoteFile), !c.file.empty()) << c.mode;
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadText("NOTES/P0/P1.NOT"), c.file) << c.mode;
+    }
+    EXPECT_EQ(SupplementaryOnDisk<store::EventRecord>("EVENT1.DAT", 1).EventNote, "Short one");
+    EXPECT_EQ(ReadText("NOTES/F0/F1.NOT"), "Short one\r\nand more\r\n") << c.mode;
+    if (c.mode <= 1) {
+      EXPECT_EQ(ReadText("NOTES/P0/P2.NOT"), "@N9@\r\n") << "a pointer to no note record";
+    }
+  }
+}
+
+// The compact dialect is the file's, decided once from its first pointer or
+// date line: identifiers beginning with INDI or FAM do not make a file
+// compact, and a compact file reads its dates, RFN lines, notes and
+// pointers in its own form from the first record on.
+TEST_F(ForeignRecordTest, TheCompactDialectIsDecidedOncePerFile) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string birth, birthCode, idNumber, noteFile;
+    uint16_t father;  // of person 2
+  };
+  const std::vector<Case> cases = {
+      {"identifiers beginning with INDI and FAM",
+       {"0 HEAD", "1 DATE 19960305", "0 @INDI1@ INDI", "1 NAME A /B/", "1 BIRT",
+        "2 DATE 12 MAR 1850", "1 RFN 77", "1 NOTE x", "1 CONT y", "0 @INDI2@ INDI", "0 @FAM1@ FAM",
+        "1 HUSB @INDI1@", "1 CHIL @INDI2@", "0 TRLR"},
+       "12Mar1850",
+       "",
+       "",
+       "x\r\n",
+       1},
+      {"compact",
+       {"0 HEAD", "1 SOUR KSDF", "0 @INDI1@INDI", "1 NAME A /B/", "1 BIRT", "2 DATE 18500312A",
+        "1 RFN 77", "1 NOTE x", "1 CONT y", "0 @INDI2@INDI", "0 @FAM1@FAM", "1 CHIL",
+        "2 CHIL @INDI2@", "0 TRLR"},
+       "12Mar1850",
+       "A",
+       "77",
+       "x\r\ny\r\n",
+       0},
+      {"compact, its first sign a date after a family",
+       {"0 HEAD", "0 @F1@FAM", "1 MARR", "2 DATE 19000101", "0 @I1@INDI", "1 BIRT",
+        "2 DATE 18500300", "0 TRLR"},
+       "  Mar1850",
+       "",
+       "",
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    EmptyDatabase();
+    ImportText(Lines(c.lines));
+    const store::PersonRecord p = PersonOnDisk(1);
+    EXPECT_EQ(p.BirthDate, c.birth) << c.name;
+    EXPECT_EQ(p.BirthDateCode, c.birthCode) << c.name;
+    EXPECT_EQ(p.IdNumber, c.idNumber) << c.name;
+    if (!c.noteFile.empty()) {
+      EXPECT_EQ(ReadText("NOTES/P0/P1.NOT"), c.noteFile) << c.name;
+    }
+    if (ksged::Import().PersonsImported >= 2) {
+      EXPECT_EQ(PersonOnDisk(2).ParentFamily, 1) << c.name;
+      EXPECT_EQ(PersonOnDisk(2).FatherRecord, c.father) << c.name;
+    }
+  }
+}
+
+// A file in UTF-16 imports as the same file in UTF-8.
+TEST_F(ForeignRecordTest, Utf16FilesImportLikeUtf8) {
+  const std::u16string text =
+      u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I1@ INDI\r\n1 NAME Ren\u00E9e /M\u00FCller/\r\n"
+      u"0 @I2@ INDI\r\n1 NAME Al /Ash/\r\n0 @F1@ FAM\r\n1 WIFE @I1@\r\n1 CHIL @I2@\r\n0 TRLR\r\n";
+  for (const bool bigEndian : {false, true}) {
+    EmptyDatabase();
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8);
+      const char low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    ImportText(bytes);
+    EXPECT_EQ(ksged::Import().PersonsImported, 2) << bigEndian;
+    EXPECT_EQ(PersonOnDisk(1).FirstName,
+              "Ren\x82"
+              "e");
+    EXPECT_EQ(PersonOnDisk(1).Surname, "M\x81ller");
+    EXPECT_EQ(PersonOnDisk(2).MotherRecord, 1);
+  }
 }
 
 }  // namespace
