@@ -4,13 +4,11 @@
 #include "store/sort_engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
-#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -37,9 +35,9 @@ bool WordLess(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return Word(a) < Word(b);
 }
 
-// An item of `size` bytes that starts with the number and goes on with `fill`.
-Bytes NumberItem(uint16_t number, int size, uint8_t fill = 0) {
-  Bytes item(static_cast<size_t>(size), fill);
+// An item of `size` bytes that starts with the number, zeros after it.
+Bytes NumberItem(uint16_t number, int size) {
+  Bytes item(static_cast<size_t>(size));
   item[0] = static_cast<uint8_t>(number & 0xFF);
   item[1] = static_cast<uint8_t>(number >> 8);
   return item;
@@ -334,7 +332,7 @@ TEST_F(SortEngineTest, AgainstTheAdversaryTheSortTakesAtMostFourNLogNComparisons
 }
 
 // When a fault strikes during a sort.
-enum class Stage { Always, AfterInput, DuringOutput };
+enum class Stage { Always, AfterInput, OnceReadsBegan, DuringOutput };
 
 struct FaultCase {
   const char* name;
@@ -350,7 +348,8 @@ TEST_F(SortEngineTest, SpillFileFailuresAreReturnedAsCodes) {
   const std::vector<FaultCase> cases = {
       {"read-only directory", FileCallKind::Open, EROFS, Stage::Always, 12, false},
       {"full disk at the first page", FileCallKind::Write, ENOSPC, Stage::Always, 10, false},
-      {"full disk while runs are merged", FileCallKind::Write, ENOSPC, Stage::AfterInput, 10,
+      {"full disk at the last run", FileCallKind::Write, ENOSPC, Stage::AfterInput, 10, false},
+      {"full disk while runs are merged", FileCallKind::Write, ENOSPC, Stage::OnceReadsBegan, 10,
        false},
       {"failing read while runs are merged", FileCallKind::Read, EIO, Stage::Always, 11, false},
       {"failing read while items are handed back", FileCallKind::Read, EIO, Stage::DuringOutput, 11,
@@ -363,9 +362,12 @@ TEST_F(SortEngineTest, SpillFileFailuresAreReturnedAsCodes) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     int faults = 0;
+    bool readsBegan = false;
     platform::FileFaultScope scope([&](const platform::FileCall& call) {
       const bool spill = std::filesystem::path(call.hostPath).filename() == kSpillName;
+      readsBegan = readsBegan || (spill && call.kind == FileCallKind::Read);
       const bool now = c.stage == Stage::Always || (c.stage == Stage::AfterInput && inputDone_) ||
+                       (c.stage == Stage::OnceReadsBegan && readsBegan) ||
                        (c.stage == Stage::DuringOutput && outputStarted_);
       const bool create =
           call.kind != FileCallKind::Open || call.mode == platform::OpenMode::Create;
