@@ -459,6 +459,78 @@ void DosFile::Close() {
   if (close(fd) != 0 && errno != EINTR) FailDos(WriteErrorFromErrno(errno), hostPath_);
 }
 
+// ---- FileReplacement -------------------------------------------------------
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : file_(std::move(other.file_)),
+      tempHost_(std::exchange(other.tempHost_, {})),
+      targetHost_(std::exchange(other.targetHost_, {})) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    tempHost_ = std::exchange(other.tempHost_, {});
+    targetHost_ = std::exchange(other.targetHost_, {});
+  }
+  return *this;
+}
+
+FileReplacement::~FileReplacement() {
+  Discard();
+}
+
+FileReplacement FileReplacement::Begin(std::string_view dosPath) {
+  FileReplacement replacement;
+  int error = 0;
+  const int fd =
+      CreateReplacementHostFile(dosPath, replacement.tempHost_, replacement.targetHost_, error);
+  if (fd < 0) FailDos(error, std::string(dosPath));
+  replacement.file_.fd_ = fd;
+  replacement.file_.hostPath_ = replacement.tempHost_;
+  return replacement;
+}
+
+void FileReplacement::Commit() {
+  if (tempHost_.empty()) FailDos(kErrBadHandle, targetHost_);
+  try {
+    file_.Close();
+  } catch (const DosError&) {
+    Discard();
+    throw;
+  }
+  if (const int error = ReplaceHostFile(tempHost_, targetHost_); error != 0) {
+    Discard();
+    FailDos(error, targetHost_);
+  }
+  tempHost_.clear();
+}
+
+void FileReplacement::Discard() {
+  if (tempHost_.empty()) return;
+  file_.CloseDescriptor();
+  unlink(tempHost_.c_str());
+  tempHost_.clear();
+}
+
+void ReplaceWholeFile(std::string_view dosPath, std::span<const uint8_t> bytes) {
+  FileReplacement replacement = FileReplacement::Begin(dosPath);
+  replacement.File().WriteAt(0, bytes);
+  replacement.Commit();
+}
+
+void ReplaceWholeFile(std::string_view dosPath, std::string_view bytes) {
+  ReplaceWholeFile(dosPath,
+                   std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void ReplaceFileStart(std::string_view dosPath, std::span<const uint8_t> start) {
+  std::string bytes = ReadWholeFile(dosPath).value_or(std::string());
+  if (bytes.size() < start.size()) bytes.resize(start.size());
+  std::copy(start.begin(), start.end(), bytes.begin());
+  ReplaceWholeFile(dosPath, bytes);
+}
+
 // ---- TextReader ------------------------------------------------------------
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosPath, int& error) {
@@ -517,23 +589,27 @@ bool TextReader::ReadLine(std::string& line, size_t maxLength) {
 // ---- TextWriter ------------------------------------------------------------
 
 TextWriter::~TextWriter() {
+  End();
+}
+
+void TextWriter::End() noexcept {
+  if (replacement_) {
+    replacement_.reset();  // not closed: the new file is given up
+    return;
+  }
   if (!file_.IsOpen()) return;
   try {
     Close();
   } catch (const DosError&) {
-    // A destructor must not throw; callers that need to know call Close.
+    // No caller to tell here; callers that need to know call Close.
   }
 }
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    if (file_.IsOpen()) {
-      try {
-        Close();
-      } catch (const DosError&) {
-        // As in the destructor: the writer being replaced fails quietly.
-      }
-    }
+    End();
+    replacement_ = std::move(other.replacement_);
+    other.replacement_.reset();
     file_ = std::move(other.file_);
     buffer_ = std::move(other.buffer_);
     offset_ = other.offset_;
@@ -546,6 +622,13 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
 TextWriter TextWriter::Create(std::string_view dosPath) {
   TextWriter writer;
   writer.file_ = DosFile::Open(dosPath, OpenMode::Create);
+  writer.buffer_.reserve(kTextBufferSize);
+  return writer;
+}
+
+TextWriter TextWriter::Replace(std::string_view dosPath) {
+  TextWriter writer;
+  writer.replacement_ = FileReplacement::Begin(dosPath);
   writer.buffer_.reserve(kTextBufferSize);
   return writer;
 }
@@ -563,7 +646,7 @@ void TextWriter::Write(std::string_view text) {
   if (buffer_.size() + text.size() > kTextBufferSize) {
     Flush();
     if (text.size() >= kTextBufferSize) {
-      file_.WriteAt(offset_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      WriteOut(offset_, text);
       offset_ += text.size();
       return;
     }
@@ -582,12 +665,28 @@ void TextWriter::Flush() {
   // reports its error once and is not written again by the destructor.
   std::string pending = std::exchange(buffer_, {});
   buffer_.reserve(kTextBufferSize);
-  file_.WriteAt(offset_,
-                std::span(reinterpret_cast<const uint8_t*>(pending.data()), pending.size()));
+  WriteOut(offset_, pending);
   offset_ += pending.size();
 }
 
+void TextWriter::WriteOut(uint64_t offset, std::string_view bytes) {
+  try {
+    Out().WriteAt(offset, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  } catch (const DosError&) {
+    // A replacement that missed bytes must never be put in place.
+    if (replacement_) replacement_->Discard();
+    throw;
+  }
+}
+
 void TextWriter::Close() {
+  if (replacement_) {
+    Flush();
+    FileReplacement committing = std::move(*replacement_);
+    replacement_.reset();
+    committing.Commit();
+    return;
+  }
   if (!file_.IsOpen()) return;
   try {
     Flush();
@@ -613,12 +712,6 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
     bytes.resize(have + n);
     if (n == 0) return bytes;
   }
-}
-
-void WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
-  DosFile file = DosFile::Open(dosPath, OpenMode::Create);
-  file.WriteAt(0, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  file.Close();
 }
 
 }  // namespace platform
