@@ -175,6 +175,8 @@ void CheckCommandTarget(const std::string& path, const std::string& dosPath, boo
       throw CommandFailure{5, path + " is a directory"};
     case FileNameCheck::MissingPath:
       throw CommandFailure{3, path + ": " + tui::ErrorText(3) + " (the path does not exist)"};
+    case FileNameCheck::ReadOnly:
+      throw CommandFailure{5, path + " is a read-only file"};
     case FileNameCheck::Protected:
       throw CommandFailure{5, path +
                                   " is a file of the database or of the programs; an export "
@@ -215,8 +217,9 @@ FileNameCheck CheckExportTarget(std::string_view name) {
   // A name that became a directory's only through the extension is refused
   // as well: creating the file would fail.
   if (platform::DirectoryExists(name)) return FileNameCheck::Directory;
-  if (platform::NewFileProblem(name) != 0) return FileNameCheck::MissingPath;
   if (config::IsDatabaseOrProgramFile(name)) return FileNameCheck::Protected;
+  if (const int problem = platform::NewFileProblem(name); problem != 0)
+    return problem == 3 ? FileNameCheck::MissingPath : FileNameCheck::ReadOnly;
   if (platform::FileExists(name)) return FileNameCheck::ExistingFile;
   return FileNameCheck::Accept;
 }
@@ -245,6 +248,9 @@ bool AskExportFileName() {
         break;
       case FileNameCheck::Protected:
         RefuseName(name + " is a database or program file.", kChooseAnother);
+        break;
+      case FileNameCheck::ReadOnly:
+        RefuseName(name + " is a read-only file.", kChooseAnother);
         break;
       case FileNameCheck::ExistingFile: {
         ShowNameMessage(name + " already exists.", "Overwrite it? (Y/N)");

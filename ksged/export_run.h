@@ -20,6 +20,7 @@ enum class FileNameCheck {
   Directory,     // names an existing directory: tell, empty the name, ask again
   ExistingFile,  // names an existing file: ask whether to overwrite it
   MissingPath,   // its drive or a directory on its way does not exist: tell, ask again
+  ReadOnly,      // an existing file that may not be written (read-only, a device)
   Protected,     // a file of the database or a program file: tell, ask again
 };
 // Applies the name rules to `name` in place (".GED" appended to a name whose

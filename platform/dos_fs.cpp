@@ -907,13 +907,25 @@ FileLocation LocationOf(const Resolved& r, std::string_view name) {
 
 }  // namespace
 
+namespace {
+// ResolveFileToWrite, and as on DOS a directory, a device or a read-only
+// file is no file to write (5). `st` holds the existing file's status when
+// `exists` is set.
+Resolved ResolveReplaceableFile(FsState& s, std::string_view dosPath, int& error, bool& exists,
+                                struct stat& st) {
+  Resolved r = ResolveFileToWrite(s, dosPath, error);
+  exists = error == 0 && r.found && stat(r.host.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || !IsWritable(r.host, st))) error = kErrAccessDenied;
+  return r;
+}
+}  // namespace
+
 int NewFileProblem(std::string_view dosPath) {
   FsState& s = State();
   int error = 0;
-  Resolved r = ResolveFileToWrite(s, dosPath, error);
+  bool exists = false;
   struct stat st;
-  if (error == 0 && r.found && stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    error = kErrAccessDenied;
+  ResolveReplaceableFile(s, dosPath, error, exists, st);
   return error;
 }
 
@@ -935,15 +947,10 @@ bool SameFile(const FileLocation& a, const FileLocation& b) {
 int CreateReplacementHostFile(std::string_view dosPath, std::string& tempHostPath,
                               std::string& targetHostPath, int& dosError) {
   FsState& s = State();
-  Resolved r = ResolveFileToWrite(s, dosPath, dosError);
-  if (dosError != 0) return -1;
+  bool exists = false;
   struct stat st;
-  const bool exists = r.found && stat(r.host.c_str(), &st) == 0;
-  // As on DOS, a directory, a device or a read-only file is not replaced.
-  if (exists && (!S_ISREG(st.st_mode) || !IsWritable(r.host, st))) {
-    dosError = kErrAccessDenied;
-    return -1;
-  }
+  Resolved r = ResolveReplaceableFile(s, dosPath, dosError, exists, st);
+  if (dosError != 0) return -1;
   targetHostPath = r.host;
   constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC;
   for (;;) {

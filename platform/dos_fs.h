@@ -100,7 +100,7 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
 // The DOS error that writing a file of this path would give for the path
 // itself, 0 when none: 3 when the drive or a directory on the way does not
 // exist, when ".." climbs above the drive root or the name holds a wildcard;
-// 5 when it names a directory or a drive root.
+// 5 when it names a directory, a drive root, a device or a read-only file.
 int NewFileProblem(std::string_view dosPath);
 
 // Where a DOS path leads on the host, told by identity rather than by name:

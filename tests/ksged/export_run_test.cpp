@@ -85,6 +85,8 @@ TEST_F(ExportRunTest, FileNameRules) {
   fs::create_directory(Path("X.GED"));
   fs::create_directories(Path("NOTES/P0"));
   WriteHostFile("KSGED.DAT", "options");
+  WriteHostFile("RO.GED", "keep");
+  fs::permissions(Path("RO.GED"), fs::perms::owner_read);
   struct Case {
     std::string typed;
     FileNameCheck check;
@@ -112,6 +114,7 @@ TEST_F(ExportRunTest, FileNameRules) {
       {"..\\..\\ESC", FileNameCheck::MissingPath, "..\\..\\ESC.GED"},
       {"Q:X", FileNameCheck::MissingPath, "Q:X.GED"},
       {"*.GED", FileNameCheck::MissingPath, "*.GED"},
+      {"RO", FileNameCheck::ReadOnly, "RO.GED"},
       // The database's files and the program files, however they are named.
       {"DATA\\PERSON.DAT", FileNameCheck::Protected, "DATA\\PERSON.DAT"},
       {"data\\person.dat", FileNameCheck::Protected, "data\\person.dat"},

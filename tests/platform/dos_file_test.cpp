@@ -420,7 +420,7 @@ TEST_F(DosFileTest, WhatAReplacementRefuses) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ThrownDosError([&] { ReplaceWholeFile(c.path, "x"); }), c.dosError) << c.path;
-    EXPECT_EQ(NewFileProblem(c.path), c.path == std::string("RO.TXT") ? 0 : c.dosError) << c.path;
+    EXPECT_EQ(NewFileProblem(c.path), c.dosError) << c.path;
   }
   EXPECT_EQ(ReadHostFile("ro.txt"), "keep");
   EXPECT_THAT(HostNames(""), ::testing::ElementsAre("Sub", "ro.txt"));
