@@ -1,10 +1,13 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -461,6 +464,43 @@ void DosFile::Close() {
 
 // ---- FileReplacement -------------------------------------------------------
 
+namespace {
+
+// The new files of the replacements in progress, kept where a signal handler
+// can reach them without taking memory or locks. A replacement that finds no
+// free slot is simply not removed by a signal.
+struct PendingFile {
+  std::atomic<bool> used{false};
+  std::array<char, PATH_MAX> path{};
+};
+std::array<PendingFile, 8>& PendingFiles() {
+  static std::array<PendingFile, 8> files;
+  return files;
+}
+
+void NotePending(const std::string& hostPath) {
+  if (hostPath.size() >= PATH_MAX) return;
+  for (PendingFile& slot : PendingFiles()) {
+    if (slot.used.load()) continue;
+    std::copy(hostPath.begin(), hostPath.end(), slot.path.begin());
+    slot.path[hostPath.size()] = '\0';
+    slot.used.store(true);
+    return;
+  }
+}
+
+void ForgetPending(const std::string& hostPath) {
+  for (PendingFile& slot : PendingFiles())
+    if (slot.used.load() && hostPath == slot.path.data()) slot.used.store(false);
+}
+
+}  // namespace
+
+void RemovePendingReplacementFiles() noexcept {
+  for (PendingFile& slot : PendingFiles())
+    if (slot.used.load()) unlink(slot.path.data());
+}
+
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : file_(std::move(other.file_)),
       tempHost_(std::exchange(other.tempHost_, {})),
@@ -488,6 +528,7 @@ FileReplacement FileReplacement::Begin(std::string_view dosPath) {
   if (fd < 0) FailDos(error, std::string(dosPath));
   replacement.file_.fd_ = fd;
   replacement.file_.hostPath_ = replacement.tempHost_;
+  NotePending(replacement.tempHost_);
   return replacement;
 }
 
@@ -503,6 +544,7 @@ void FileReplacement::Commit() {
     Discard();
     FailDos(error, targetHost_);
   }
+  ForgetPending(tempHost_);
   tempHost_.clear();
 }
 
@@ -510,6 +552,7 @@ void FileReplacement::Discard() {
   if (tempHost_.empty()) return;
   file_.CloseDescriptor();
   unlink(tempHost_.c_str());
+  ForgetPending(tempHost_);
   tempHost_.clear();
 }
 

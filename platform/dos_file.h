@@ -127,6 +127,11 @@ class FileReplacement {
   std::string targetHost_;
 };
 
+// Removes the new files of every replacement in progress; safe to call from
+// a signal handler (the ending signals call it before the program ends, so
+// that a run stopped by a signal leaves no new file beside the old one).
+void RemovePendingReplacementFiles() noexcept;
+
 // Replaces the file whole with `bytes` (through FileReplacement).
 void ReplaceWholeFile(std::string_view dosPath, std::string_view bytes);
 void ReplaceWholeFile(std::string_view dosPath, std::span<const uint8_t> bytes);

@@ -401,6 +401,23 @@ TEST_F(DosFileTest, AReplacementTakesThePlaceOnlyWhenWhole) {
   }
 }
 
+// What an ending signal's handler does: the new files of the replacements in
+// progress go, the old files stay, and a committed replacement is left alone.
+TEST_F(DosFileTest, AnEndingSignalRemovesTheNewFilesInProgress) {
+  MakeHostFile("a.txt", "old a");
+  ReplaceWholeFile("DONE.TXT", "done");
+  FileReplacement a = FileReplacement::Begin("A.TXT");
+  a.File().WriteAt(0, Bytes("half"));
+  TextWriter b = TextWriter::Replace("B.TXT");
+  b.WriteLine("half");
+  b.Flush();
+  EXPECT_EQ(HostNames("").size(), 4u);  // two hidden new files beside the old ones
+  RemovePendingReplacementFiles();
+  EXPECT_THAT(HostNames(""), ::testing::ElementsAre("DONE.TXT", "a.txt"));
+  EXPECT_EQ(ReadHostFile("a.txt"), "old a");
+  EXPECT_EQ(ReadHostFile("DONE.TXT"), "done");
+}
+
 TEST_F(DosFileTest, WhatAReplacementRefuses) {
   MakeHostFile("ro.txt", "keep");
   std::filesystem::permissions(root_ / "ro.txt", std::filesystem::perms::owner_read);
