@@ -14,10 +14,7 @@ namespace {
 constexpr const char* kPrinterFile = "PRINTER.DAT";
 
 void CreateZeroRecords(std::string_view dosPath, size_t bytes) {
-  auto file = platform::DosFile::Open(dosPath, platform::OpenMode::Create);
-  std::vector<uint8_t> zeros(bytes, 0);
-  file.WriteAt(0, zeros);
-  file.Close();
+  platform::ReplaceWholeFile(dosPath, std::vector<uint8_t>(bytes, 0));
 }
 
 }  // namespace
@@ -64,7 +61,7 @@ void LoadMargins() {
 }
 
 void ResetUpdateHistory() {
-  platform::TextWriter::Create(Configuration().UpdateHistoryFile).Close();
+  platform::ReplaceWholeFile(Configuration().UpdateHistoryFile, std::string_view());
 }
 
 void EnsureHotkeyFile() {

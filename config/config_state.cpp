@@ -32,12 +32,8 @@ void ReadConfig() {
 void WriteConfig() {
   ConfigRecord& config = Configuration().Config;
   config.ConfigVersion = kConfigVersion;
-  int error = 0;
-  auto file = platform::DosFile::TryOpen(kConfigFile, platform::OpenMode::ReadWrite, error);
-  if (!file) file = platform::DosFile::Open(kConfigFile, platform::OpenMode::Create);
   auto bytes = PackConfig(config);
-  file->WriteAt(0, bytes);
-  file->Close();
+  platform::ReplaceFileStart(kConfigFile, bytes);
   config.diskBytes = bytes;
 }
 
@@ -63,12 +59,7 @@ std::optional<DatabaseSettings> TryReadSettings(std::string_view databaseName, i
 }
 
 void WriteSettings(std::string_view databaseName, const DatabaseSettings& settings) {
-  std::string name = SettingsFileName(databaseName);
-  int error = 0;
-  auto file = platform::DosFile::TryOpen(name, platform::OpenMode::ReadWrite, error);
-  if (!file) file = platform::DosFile::Open(name, platform::OpenMode::Create);
-  file->WriteAt(0, PackSettings(settings));
-  file->Close();
+  platform::ReplaceFileStart(SettingsFileName(databaseName), PackSettings(settings));
 }
 
 void WriteCurrentSettings() {
@@ -81,9 +72,7 @@ void WriteCurrentSettings() {
 }
 
 void CreateSettingsFile(std::string_view databaseName, const DatabaseSettings& settings) {
-  auto file = platform::DosFile::Open(SettingsFileName(databaseName), platform::OpenMode::Create);
-  file.WriteAt(0, PackSettings(settings));
-  file.Close();
+  platform::ReplaceWholeFile(SettingsFileName(databaseName), PackSettings(settings));
 }
 
 }  // namespace config

@@ -46,8 +46,9 @@ void ResetConfiguration();
 // CONFIG.DAT, record 0 of 540 bytes, program directory. A failing open or
 // read (a file shorter than one record included) throws DosError.
 void ReadConfig();
-// Sets ConfigVersion to 115 and writes record 0 (the file is created when
-// missing); failures throw DosError.
+// Sets ConfigVersion to 115 and writes record 0, keeping any bytes after it
+// (the file is created when missing). The file is replaced whole, so that a
+// failure leaves the old one as it was; failures throw DosError.
 void WriteConfig();
 
 // The file name of a database's settings: name + ".SET".
@@ -57,8 +58,8 @@ DatabaseSettings ReadSettings(std::string_view databaseName);
 // As ReadSettings, but an open failure returns nullopt with its DOS number
 // in `error` (a failing read still throws).
 std::optional<DatabaseSettings> TryReadSettings(std::string_view databaseName, int& error);
-// Overwrites record 0 of the existing file (created when missing), keeping
-// anything after it: the import runs save the counters this way.
+// Replaces record 0 of the file (created when missing), keeping anything
+// after it, as WriteConfig does: the import runs save the counters this way.
 void WriteSettings(std::string_view databaseName, const DatabaseSettings& settings);
 // Takes the reindex flag and the deleted counters that the store keeps while
 // the database is open (the import runs change them there) into Settings and

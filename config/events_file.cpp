@@ -42,7 +42,7 @@ std::string FormatEventLine(const EventKind& kind) {
 }
 
 void CreateEventsFile() {
-  auto writer = platform::TextWriter::Create(kEventsFile);
+  auto writer = platform::TextWriter::Replace(kEventsFile);
   for (const EventKind& kind : DefaultEventKinds()) writer.WriteLine(FormatEventLine(kind));
   writer.Close();
 }

@@ -133,9 +133,7 @@ bool AskDatabaseName() {
 
 void RecreateConfigFile() {
   try {
-    auto file = platform::DosFile::Open(kConfigFile, platform::OpenMode::Create);
-    file.WriteAt(0, config::PackConfig(config::DefaultConfigRecord()));
-    file.Close();
+    platform::ReplaceWholeFile(kConfigFile, config::PackConfig(config::DefaultConfigRecord()));
   } catch (const platform::DosError&) {
     // Not reported: reading the file next tells whether it is usable.
   }

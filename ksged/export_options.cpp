@@ -25,12 +25,6 @@ constexpr std::pair<size_t, bool ExportOptions::*> kBooleanFields[] = {
     {68, &ExportOptions::ImportSearchSuffixes},
 };
 
-void WriteOptionsRecord(platform::DosFile& file, const ExportOptions& options) {
-  const auto bytes = PackExportOptions(options);
-  file.WriteAt(0, bytes);
-  file.Close();
-}
-
 }  // namespace
 
 ExportOptions DefaultExportOptions() {
@@ -76,8 +70,7 @@ void ResetExportOptions() {
 void CreateDefaultOptions() {
   ExportOptionsState& state = ExportState();
   state.Options = DefaultExportOptions();
-  platform::DosFile file = platform::DosFile::Open(state.FileName, platform::OpenMode::Create);
-  WriteOptionsRecord(file, state.Options);
+  platform::ReplaceWholeFile(state.FileName, PackExportOptions(state.Options));
 }
 
 void LoadExportOptions() {
@@ -98,11 +91,8 @@ void LoadExportOptions() {
 }
 
 void SaveExportOptions() {
-  ExportOptionsState& state = ExportState();
-  int error = 0;
-  auto file = platform::DosFile::TryOpen(state.FileName, platform::OpenMode::ReadWrite, error);
-  if (!file) return CreateDefaultOptions();
-  WriteOptionsRecord(*file, state.Options);
+  const ExportOptionsState& state = ExportState();
+  platform::ReplaceFileStart(state.FileName, PackExportOptions(state.Options));
 }
 
 }  // namespace ksged

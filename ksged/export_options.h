@@ -85,12 +85,13 @@ void ResetExportOptions();
 // Reads the record; when the file cannot be opened or holds less than one
 // record, or its read fails, CreateDefaultOptions.
 void LoadExportOptions();
-// Writes the record into the existing file at position 0; when the file
-// cannot be opened, CreateDefaultOptions instead (the run's options are then
-// replaced by the defaults).
+// Writes the run's options as the record at position 0, keeping anything the
+// file holds after it; a file removed while the program ran is written anew
+// with them. The file is replaced whole, so a failure leaves the old one; it
+// throws DosError.
 void SaveExportOptions();
-// Creates (or empties) the file and writes the default record, which becomes
-// the run's options. A failure to create or write throws DosError.
+// Replaces the file with the default record, which becomes the run's
+// options. A failure to write throws DosError.
 void CreateDefaultOptions();
 
 }  // namespace ksged

@@ -8,6 +8,7 @@
 #include "config/config_state.h"
 #include "config/load_configuration.h"
 #include "config/palette.h"
+#include "config/protected_files.h"
 #include "ksged/export_options.h"
 #include "ksged/export_questions.h"
 #include "ksged/gedcom_header.h"
@@ -68,9 +69,14 @@ void ClearNameMessage() {
   ClearArea(kMessageColumn, 7, 79, 8);
 }
 
-bool HasDot(std::string_view name) {
-  return name.find('.') != std::string_view::npos;
+// Shows a refusal of the name and waits for a key.
+void RefuseName(const std::string& first, std::string_view second) {
+  ShowNameMessage(first, second);
+  tui::GetKey();
+  ClearNameMessage();
 }
+
+constexpr std::string_view kChooseAnother = "You must chose a different name.  Press any key.";
 
 // ---- The run ----
 
@@ -96,6 +102,18 @@ void ShowDone() {
   tui::WriteText(4, 24, p.FooterBarFg + tui::kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
   tui::GetKey();
 }
+
+// A run that ends early (a failure) gives its new file up, so that a file
+// of the name stays as it was.
+class ExportFileGuard {
+ public:
+  ExportFileGuard() = default;
+  ExportFileGuard(const ExportFileGuard&) = delete;
+  ExportFileGuard& operator=(const ExportFileGuard&) = delete;
+  ~ExportFileGuard() {
+    if (GedcomExport().outputOpen) DiscardExportFile();
+  }
+};
 
 void WriteBody(const std::function<void()>& body) {
   SupplementaryFilesOpen open;
@@ -149,9 +167,34 @@ std::string CommandDosPath(const std::string& path) {
   throw CommandFailure{3, path + " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)"};
 }
 
+// The refusals of the command line: a name that cannot be the output file,
+// and an existing file without `force`.
+void CheckCommandTarget(const std::string& path, const std::string& dosPath, bool force) {
+  switch (CheckExportTarget(dosPath)) {
+    case FileNameCheck::Directory:
+      throw CommandFailure{5, path + " is a directory"};
+    case FileNameCheck::MissingPath:
+      throw CommandFailure{3, path + ": " + tui::ErrorText(3) + " (the path does not exist)"};
+    case FileNameCheck::ReadOnly:
+      throw CommandFailure{5, path + " is a read-only file"};
+    case FileNameCheck::Protected:
+      throw CommandFailure{5, path +
+                                  " is a file of the database or of the programs; an export "
+                                  "never writes over it, --force or not"};
+    case FileNameCheck::ExistingFile:
+      if (!force)
+        throw CommandFailure{kDosFileExists, path + " already exists (--force replaces it)"};
+      return;
+    case FileNameCheck::Accept:
+    case FileNameCheck::Empty:
+      return;
+  }
+}
+
 void WriteCommandExport(const std::string& dosPath) {
   GedcomExport().showProgress = false;
   ResetExportCounters();
+  ExportFileGuard guard;
   CreateExportFile(dosPath);
   WriteHeader();
   if (!config::Configuration().Config.UserName.empty())
@@ -163,13 +206,20 @@ void WriteCommandExport(const std::string& dosPath) {
 }  // namespace
 
 FileNameCheck CheckExportFileName(std::string& name) {
-  if (HasDot(name) && platform::DirectoryExists(name)) return FileNameCheck::Directory;
-  if (!HasDot(name)) name = tui::LeftPart(name + std::string(kGedExtension), kGedcomFileNameLength);
+  if (tui::HasExtension(name) && platform::DirectoryExists(name)) return FileNameCheck::Directory;
+  name = tui::WithDefaultExtension(name, kGedExtension, kGedcomFileNameLength);
   if (name == kGedExtension) name.clear();
   if (name.empty()) return FileNameCheck::Empty;
+  return CheckExportTarget(name);
+}
+
+FileNameCheck CheckExportTarget(std::string_view name) {
   // A name that became a directory's only through the extension is refused
   // as well: creating the file would fail.
   if (platform::DirectoryExists(name)) return FileNameCheck::Directory;
+  if (config::IsDatabaseOrProgramFile(name)) return FileNameCheck::Protected;
+  if (const int problem = platform::NewFileProblem(name); problem != 0)
+    return problem == 3 ? FileNameCheck::MissingPath : FileNameCheck::ReadOnly;
   if (platform::FileExists(name)) return FileNameCheck::ExistingFile;
   return FileNameCheck::Accept;
 }
@@ -190,11 +240,17 @@ bool AskExportFileName() {
       case FileNameCheck::Empty:
         break;
       case FileNameCheck::Directory:
-        ShowNameMessage(name + " is the name of a subdirectory.",
-                        "You must chose a different name.  Press any key.");
-        tui::GetKey();
-        ClearNameMessage();
+        RefuseName(name + " is the name of a subdirectory.", kChooseAnother);
         name.clear();
+        break;
+      case FileNameCheck::MissingPath:
+        RefuseName(name + ": the path does not exist.", "Type another name.  Press any key.");
+        break;
+      case FileNameCheck::Protected:
+        RefuseName(name + " is a database or program file.", kChooseAnother);
+        break;
+      case FileNameCheck::ReadOnly:
+        RefuseName(name + " is a read-only file.", kChooseAnother);
         break;
       case FileNameCheck::ExistingFile: {
         ShowNameMessage(name + " already exists.", "Overwrite it? (Y/N)");
@@ -211,6 +267,7 @@ bool RunGedcomExport(const std::function<void()>& body) {
   GedcomExport().showProgress = true;
   if (!AskExportFileName()) return false;
   ClearArea(2, 5, 79, 8);
+  ExportFileGuard guard;
   CreateExportFile(ExportState().Options.GedcomFileName);
   AskAncestralFile();
   WriteHeader();
@@ -257,9 +314,7 @@ int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std
     LoadDatabaseForCommand();
     LoadStoredOptions();
     const std::string dosPath = CommandDosPath(path);
-    if (platform::DirectoryExists(dosPath)) throw CommandFailure{5, path + " is a directory"};
-    if (platform::FileExists(dosPath) && !force)
-      throw CommandFailure{kDosFileExists, path + " already exists (--force replaces it)"};
+    CheckCommandTarget(path, dosPath, force);
     WriteCommandExport(dosPath);
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "

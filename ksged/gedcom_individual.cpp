@@ -77,8 +77,14 @@ void WriteEventBlock(std::string_view tagLine, const std::string& date, const st
                      const std::array<std::string, 4>& places,
                      const std::array<std::string, 4>& placeCodes) {
   if (date.empty() && !AnyNotEmpty(places)) return;
-  WriteGedcomLine(tagLine);
-  if (!date.empty()) WriteDateLine("2 DATE ", date, code);
+  // A one-character date ("Y": the event took place, no date known) is said
+  // on the event line itself, as "1 DEAT Y"; it is no date for a DATE line.
+  if (date.size() == 1) {
+    WriteGedcomLine(std::string(tagLine) + " " + date);
+  } else {
+    WriteGedcomLine(tagLine);
+    if (!date.empty()) WriteDateLine("2 DATE ", date, code);
+  }
   WritePlaceLine(places);
   WritePlaceCodeLine('2', placeCodes);
 }

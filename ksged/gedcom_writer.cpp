@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "config/palette.h"
 #include "ksged/export_options.h"
@@ -24,6 +25,7 @@ constexpr int kFamiliesColumn = 70;
 constexpr std::string_view kCounterLabels =
     "Line:              Persons exported:            Families exported:";
 constexpr std::string_view kContinuation = "2 CONT ";
+constexpr std::string_view kConcatenation = "2 CONC ";
 
 // The terminal is brought up to date at most this often during an export, so
 // that the counters move on screen without slowing the run down.
@@ -60,8 +62,7 @@ GedcomExportState& GedcomExport() {
 
 void ResetGedcomExport() {
   GedcomExportState& state = GedcomExport();
-  // Dropping the writer closes its file; a failure of that close is of no
-  // interest to a run that is starting over.
+  // Dropping the writer gives its new file up (the run did not complete it).
   platform::TextWriter dropped = std::move(state.output);
   state = GedcomExportState{};
 }
@@ -75,9 +76,15 @@ void ResetExportCounters() {
 
 void CreateExportFile(std::string_view dosName) {
   GedcomExportState& state = GedcomExport();
-  state.output = platform::TextWriter::Create(dosName);
+  state.output = platform::TextWriter::Replace(dosName);
   state.outputOpen = true;
   state.outputName = std::string(dosName);
+}
+
+void DiscardExportFile() {
+  GedcomExportState& state = GedcomExport();
+  state.outputOpen = false;
+  state.output = platform::TextWriter();  // not closed: the new file is given up
 }
 
 void CloseExportFile() {
@@ -182,6 +189,40 @@ void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes) {
 
 // ---- Notes ----
 
+namespace {
+
+// Where a text too long for the room left on its line is cut: the longest
+// piece that fits and neither ends nor leaves the next piece beginning with
+// a blank, so that a reader that trims its lines loses nothing; a text of
+// blanks is cut where the room ends.
+size_t CutPoint(std::string_view text, size_t room) {
+  for (size_t cut = room; cut > 0; --cut)
+    if (text[cut - 1] != ' ' && text[cut] != ' ') return cut;
+  return room;
+}
+
+// prefix + text as one line, or, when that is longer than a GEDCOM line, as
+// that line continued by "2 CONC " lines that carry the rest, no character
+// lost.
+void WriteJoinedLine(std::string_view prefix, std::string_view text) {
+  std::string line;
+  line.reserve(prefix.size() + text.size());
+  line.append(prefix).append(text);
+  WriteGedcomLine(line);
+}
+
+void WriteContinuedLine(std::string_view prefix, std::string_view text) {
+  while (prefix.size() + text.size() > kMaxGedcomLine) {
+    const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
+    WriteJoinedLine(prefix, text.substr(0, cut));
+    text.remove_prefix(cut);
+    prefix = kConcatenation;
+  }
+  WriteJoinedLine(prefix, text);
+}
+
+}  // namespace
+
 std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source) {
   const bool strip = Options().StripBlankLines;
   std::string prefix(startPrefix);
@@ -191,7 +232,7 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
       line = tui::Trim(line, 'R');
       if (line.empty()) continue;
     }
-    WriteGedcomLine(prefix + line);
+    WriteContinuedLine(prefix, line);
     prefix = kContinuation;
   }
   return prefix;
@@ -199,8 +240,9 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
 
 std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath) {
   platform::TextReader reader = platform::TextReader::Open(dosPath);
-  return WriteGedcomNoteLines(
-      startPrefix, [&reader](std::string& line) { return reader.ReadLine(line, kMaxGedcomLine); });
+  return WriteGedcomNoteLines(startPrefix, [&reader](std::string& line) {
+    return reader.ReadLine(line, std::numeric_limits<size_t>::max());
+  });
 }
 
 std::string PrepareNoteFilePath(bool family, uint16_t number) {

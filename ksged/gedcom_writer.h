@@ -4,8 +4,8 @@
 //
 // The file is the product's own dialect of GEDCOM 2.1/2.2: one line per
 // record line, CR LF endings, code page 437 characters as stored, at most 255
-// characters a line, no CONC lines. Cross-reference identifiers are the record
-// numbers: "@I<person>@", "@F<family>@".
+// characters a line; a note line too long for that goes on in CONC lines. Cross-reference
+// identifiers are the record numbers: "@I<person>@", "@F<family>@".
 #pragma once
 
 #include <array>
@@ -33,15 +33,23 @@ struct GedcomExportState {
   bool showProgress = true;
 };
 GedcomExportState& GedcomExport();
-// Closes an open output file without reporting and returns to the start state.
+// Gives an open output file up (DiscardExportFile) and returns to the start
+// state.
 void ResetGedcomExport();
 
 // Counters to 0 (the file-name prompt does this at the start of each export).
 void ResetExportCounters();
-// Creates (or empties) the output file; failures throw DosError.
+// Begins the output file: it is written under a hidden name beside dosName
+// and takes that name only when CloseExportFile completes it, so that a
+// failed export never leaves a partial file nor loses the file it was to
+// replace. Failures throw DosError.
 void CreateExportFile(std::string_view dosName);
-// Flushes and closes the output file; failures throw DosError.
+// Writes the rest of the output file and puts it in place of any file of
+// its name; failures throw DosError (the old file then stays).
 void CloseExportFile();
+// Gives the output file up: its new file is removed, a file of its name is
+// left as it was.
+void DiscardExportFile();
 
 // ---- Lines ----
 
@@ -82,12 +90,13 @@ void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes);
 // A source of note lines: fills `line` and returns true, or false at the end.
 using NoteLineSource = std::function<bool(std::string& line)>;
 // Writes note lines: each line as the prefix in force + its text, the prefix
-// becoming "2 CONT " after the first line written; with the strip option
-// trailing blanks are removed and lines left empty are skipped. Returns the
-// prefix in force afterwards.
+// becoming "2 CONT " after the first line written; a line longer than a
+// GEDCOM line goes on in "2 CONC " lines, cut beside characters that are not
+// blanks where it can be. With the strip option trailing blanks are removed
+// and lines left empty are skipped. Returns the prefix in force afterwards.
 std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source);
-// Writes the lines of a note text file (each cut to 255 characters); the
-// file must exist. Returns the prefix in force afterwards.
+// Writes the lines of a note text file, each whole however long; the file
+// must exist. Returns the prefix in force afterwards.
 std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath);
 // The person's or family's note file path; the per-hundred subdirectory is
 // created when the notes are spread over subdirectories and it is missing

@@ -388,8 +388,7 @@ bool AskGedcomFileName() {
       tui::FormFree();
       return false;
     }
-    if (name.find('.') == std::string::npos)
-      name = (name + ".GED").substr(0, kGedcomFileNameLength);
+    name = tui::WithDefaultExtension(name, ".GED", kGedcomFileNameLength);
     if (platform::FileExists(name)) break;
     tui::WriteText(27, 7, p.Yellow, p.Blue, name + " not found");
   }

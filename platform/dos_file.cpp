@@ -1,10 +1,13 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -466,6 +469,118 @@ void DosFile::Close() {
   if (close(fd) != 0 && errno != EINTR) FailDos(WriteErrorFromErrno(errno), hostPath_);
 }
 
+// ---- FileReplacement -------------------------------------------------------
+
+namespace {
+
+// The new files of the replacements in progress, kept where a signal handler
+// can reach them without taking memory or locks. A replacement that finds no
+// free slot is simply not removed by a signal.
+struct PendingFile {
+  std::atomic<bool> used{false};
+  std::array<char, PATH_MAX> path{};
+};
+std::array<PendingFile, 8>& PendingFiles() {
+  static std::array<PendingFile, 8> files;
+  return files;
+}
+
+void NotePending(const std::string& hostPath) {
+  if (hostPath.size() >= PATH_MAX) return;
+  for (PendingFile& slot : PendingFiles()) {
+    if (slot.used.load()) continue;
+    std::copy(hostPath.begin(), hostPath.end(), slot.path.begin());
+    slot.path[hostPath.size()] = '\0';
+    slot.used.store(true);
+    return;
+  }
+}
+
+void ForgetPending(const std::string& hostPath) {
+  for (PendingFile& slot : PendingFiles())
+    if (slot.used.load() && hostPath == slot.path.data()) slot.used.store(false);
+}
+
+}  // namespace
+
+void RemovePendingReplacementFiles() noexcept {
+  for (PendingFile& slot : PendingFiles())
+    if (slot.used.load()) unlink(slot.path.data());
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : file_(std::move(other.file_)),
+      tempHost_(std::exchange(other.tempHost_, {})),
+      targetHost_(std::exchange(other.targetHost_, {})) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    tempHost_ = std::exchange(other.tempHost_, {});
+    targetHost_ = std::exchange(other.targetHost_, {});
+  }
+  return *this;
+}
+
+FileReplacement::~FileReplacement() {
+  Discard();
+}
+
+FileReplacement FileReplacement::Begin(std::string_view dosPath) {
+  FileReplacement replacement;
+  int error = 0;
+  const int fd =
+      CreateReplacementHostFile(dosPath, replacement.tempHost_, replacement.targetHost_, error);
+  if (fd < 0) FailDos(error, std::string(dosPath));
+  replacement.file_.fd_ = fd;
+  replacement.file_.hostPath_ = replacement.tempHost_;
+  NotePending(replacement.tempHost_);
+  return replacement;
+}
+
+void FileReplacement::Commit() {
+  if (tempHost_.empty()) FailDos(kErrBadHandle, targetHost_);
+  try {
+    file_.Close();
+  } catch (const DosError&) {
+    Discard();
+    throw;
+  }
+  if (const int error = ReplaceHostFile(tempHost_, targetHost_); error != 0) {
+    Discard();
+    FailDos(error, targetHost_);
+  }
+  ForgetPending(tempHost_);
+  tempHost_.clear();
+}
+
+void FileReplacement::Discard() {
+  if (tempHost_.empty()) return;
+  file_.CloseDescriptor();
+  unlink(tempHost_.c_str());
+  ForgetPending(tempHost_);
+  tempHost_.clear();
+}
+
+void ReplaceWholeFile(std::string_view dosPath, std::span<const uint8_t> bytes) {
+  FileReplacement replacement = FileReplacement::Begin(dosPath);
+  replacement.File().WriteAt(0, bytes);
+  replacement.Commit();
+}
+
+void ReplaceWholeFile(std::string_view dosPath, std::string_view bytes) {
+  ReplaceWholeFile(dosPath,
+                   std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void ReplaceFileStart(std::string_view dosPath, std::span<const uint8_t> start) {
+  std::string bytes = ReadWholeFile(dosPath).value_or(std::string());
+  if (bytes.size() < start.size()) bytes.resize(start.size());
+  std::copy(start.begin(), start.end(), bytes.begin());
+  ReplaceWholeFile(dosPath, bytes);
+}
+
 // ---- TextReader ------------------------------------------------------------
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosPath, int& error) {
@@ -524,23 +639,27 @@ bool TextReader::ReadLine(std::string& line, size_t maxLength) {
 // ---- TextWriter ------------------------------------------------------------
 
 TextWriter::~TextWriter() {
+  End();
+}
+
+void TextWriter::End() noexcept {
+  if (replacement_) {
+    replacement_.reset();  // not closed: the new file is given up
+    return;
+  }
   if (!file_.IsOpen()) return;
   try {
     Close();
   } catch (const DosError&) {
-    // A destructor must not throw; callers that need to know call Close.
+    // No caller to tell here; callers that need to know call Close.
   }
 }
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    if (file_.IsOpen()) {
-      try {
-        Close();
-      } catch (const DosError&) {
-        // As in the destructor: the writer being replaced fails quietly.
-      }
-    }
+    End();
+    replacement_ = std::move(other.replacement_);
+    other.replacement_.reset();
     file_ = std::move(other.file_);
     buffer_ = std::move(other.buffer_);
     offset_ = other.offset_;
@@ -553,6 +672,13 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
 TextWriter TextWriter::Create(std::string_view dosPath) {
   TextWriter writer;
   writer.file_ = DosFile::Open(dosPath, OpenMode::Create);
+  writer.buffer_.reserve(kTextBufferSize);
+  return writer;
+}
+
+TextWriter TextWriter::Replace(std::string_view dosPath) {
+  TextWriter writer;
+  writer.replacement_ = FileReplacement::Begin(dosPath);
   writer.buffer_.reserve(kTextBufferSize);
   return writer;
 }
@@ -570,7 +696,7 @@ void TextWriter::Write(std::string_view text) {
   if (buffer_.size() + text.size() > kTextBufferSize) {
     Flush();
     if (text.size() >= kTextBufferSize) {
-      file_.WriteAt(offset_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      WriteOut(offset_, text);
       offset_ += text.size();
       return;
     }
@@ -589,12 +715,28 @@ void TextWriter::Flush() {
   // reports its error once and is not written again by the destructor.
   std::string pending = std::exchange(buffer_, {});
   buffer_.reserve(kTextBufferSize);
-  file_.WriteAt(offset_,
-                std::span(reinterpret_cast<const uint8_t*>(pending.data()), pending.size()));
+  WriteOut(offset_, pending);
   offset_ += pending.size();
 }
 
+void TextWriter::WriteOut(uint64_t offset, std::string_view bytes) {
+  try {
+    Out().WriteAt(offset, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  } catch (const DosError&) {
+    // A replacement that missed bytes must never be put in place.
+    if (replacement_) replacement_->Discard();
+    throw;
+  }
+}
+
 void TextWriter::Close() {
+  if (replacement_) {
+    Flush();
+    FileReplacement committing = std::move(*replacement_);
+    replacement_.reset();
+    committing.Commit();
+    return;
+  }
   if (!file_.IsOpen()) return;
   try {
     Flush();
@@ -620,12 +762,6 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
     bytes.resize(have + n);
     if (n == 0) return bytes;
   }
-}
-
-void WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
-  DosFile file = DosFile::Open(dosPath, OpenMode::Create);
-  file.WriteAt(0, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  file.Close();
 }
 
 }  // namespace platform

@@ -88,11 +88,58 @@ class DosFile {
   void WriteCached(uint64_t offset, std::span<const uint8_t> data);
   void FlushQuietly();
   void CloseDescriptor();
+  friend class FileReplacement;
 
   int fd_ = -1;
   std::string hostPath_;
   std::unique_ptr<Cache> cache_;
 };
+
+// A file written under a hidden name beside the file it is to replace and
+// put in that file's place by Commit only once it is whole: until then the
+// old file (when there is one) stays as it was, and a replacement given up
+// (Discard, or dropped without Commit, or a failed Commit) removes its new
+// file. Every file the programs write whole is written this way, so that a
+// full disk or a killed run never leaves half a file under the name.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();  // Discard unless committed
+
+  // Creates the new file; throws DosError (3 path not found; 5 for a
+  // directory, a drive root or a read-only file; 101 disk full, ...).
+  static FileReplacement Begin(std::string_view dosPath);
+  // The new file, open for reading and writing, empty at the start.
+  DosFile& File() { return file_; }
+  // Closes the new file (writing what it gathered) and renames it over the
+  // old one. On failure the new file is removed, the old one stays, and
+  // DosError is thrown.
+  void Commit();
+  // Closes and removes the new file; the old one stays as it was.
+  void Discard();
+
+ private:
+  DosFile file_;
+  std::string tempHost_;
+  std::string targetHost_;
+};
+
+// Removes the new files of every replacement in progress; safe to call from
+// a signal handler (the ending signals call it before the program ends, so
+// that a run stopped by a signal leaves no new file beside the old one).
+void RemovePendingReplacementFiles() noexcept;
+
+// Replaces the file whole with `bytes` (through FileReplacement).
+void ReplaceWholeFile(std::string_view dosPath, std::string_view bytes);
+void ReplaceWholeFile(std::string_view dosPath, std::span<const uint8_t> bytes);
+// Replaces the first bytes of a file whole, keeping the bytes after them (a
+// record 0 rewritten in a file that may hold more): a missing file counts as
+// empty; a failure to read the old file or to write the new one throws.
+void ReplaceFileStart(std::string_view dosPath, std::span<const uint8_t> start);
 
 // Reads a text file line by line. A line ends at CR LF, LF or CR; the last
 // line may lack an ending. Lines longer than maxLength are cut there and the
@@ -122,25 +169,36 @@ class TextWriter {
  public:
   TextWriter() = default;
   TextWriter(TextWriter&&) noexcept = default;
-  TextWriter& operator=(TextWriter&& other) noexcept;  // flushes and closes its own file first
-  ~TextWriter();  // flushes without throwing; call Close to see failures
+  // Ends its own file first, as the destructor does.
+  TextWriter& operator=(TextWriter&& other) noexcept;
+  // Flushes and closes without throwing (call Close to see failures); a
+  // replacing writer that was not closed gives up its new file instead.
+  ~TextWriter();
   static TextWriter Create(std::string_view dosPath);  // create or truncate; throws DosError
   static TextWriter Append(std::string_view dosPath);  // create or append; throws DosError
+  // Writes a new file that replaces dosPath whole at Close (FileReplacement);
+  // a failed write gives the new file up at once.
+  static TextWriter Replace(std::string_view dosPath);
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   void Flush();  // throws DosError 101 on a failed write
-  void Close();  // flushes and closes; throws on failure
+  void Close();  // flushes and closes (a replacing writer: commits); throws on failure
   uint64_t BytesWritten() const { return written_; }
 
  private:
+  DosFile& Out() { return replacement_ ? replacement_->File() : file_; }
+  void WriteOut(uint64_t offset, std::string_view bytes);
+  void End() noexcept;
+
+  std::optional<FileReplacement> replacement_;
   DosFile file_;
   std::string buffer_;
   uint64_t offset_ = 0;
   uint64_t written_ = 0;
 };
 
-// Whole-file helpers for small files (settings, options).
+// The bytes of a small file (settings, options); nullopt when it cannot be
+// opened; a failing read throws DosError.
 std::optional<std::string> ReadWholeFile(std::string_view dosPath);
-void WriteWholeFile(std::string_view dosPath, std::string_view bytes);  // throws DosError
 
 }  // namespace platform

@@ -376,7 +376,7 @@ std::optional<std::string> FindName(FsState& s, const std::string& dir, const st
 
 struct DosPath {
   int drive = kNoDrive;            // kNoDrive: no such drive
-  bool bad = false;                // a character no path may hold
+  bool bad = false;                // a character no path may hold, or ".." above the root
   bool driveOnly = false;          // "X:" and nothing else
   std::vector<std::string> parts;  // from the drive root, "." and ".." applied
 };
@@ -400,7 +400,9 @@ DosPath ParseDosPath(FsState& s, std::string_view text) {
     while (end < text.size() && !IsSeparator(text[end])) ++end;
     std::string_view part = text.substr(start, end - start);
     if (part == "..") {
-      if (!p.parts.empty()) p.parts.pop_back();  // at the root DOS stays at the root
+      // Above the drive root there is nothing: DOS gives "path not found".
+      if (p.parts.empty()) p.bad = true;
+      if (!p.parts.empty()) p.parts.pop_back();
     } else if (!part.empty() && part != ".") {
       p.parts.emplace_back(part);
     }
@@ -851,6 +853,127 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
   fd = OpenUnlessFaulted(hostPath, r.found ? openFlags & ~O_CREAT : openFlags, openFlags);
   if (fd < 0) dosError = DosErrorFromErrno(errno);
   return fd;
+}
+
+namespace {
+
+// The file a DOS path names as a file to be written: the existing file in
+// any letter case (never through an 8.3 form), else the name as spelled in
+// its directory. `error` is the DOS error the path itself gives (3 path not
+// found, 5 a drive root); 0 when the file can be named.
+Resolved ResolveFileToWrite(FsState& s, std::string_view dosPath, int& error) {
+  DosPath p = ParseDosPath(s, dosPath);
+  Resolved r;
+  error = 0;
+  if (p.drive == kNoDrive || p.bad) {
+    error = kErrPathNotFound;
+  } else if (p.parts.empty() || p.driveOnly) {
+    error = kErrAccessDenied;  // a drive or its root is no file
+  } else {
+    r = Resolve(s, p, true);
+    error = r.error;
+    if (error == 0 && !r.found && IsInvalidNewName(p.parts.back())) error = kErrPathNotFound;
+  }
+  return r;
+}
+
+// A host name for a new file beside `target` that no other file has: hidden
+// (a leading dot), so that no listing shows it, and named after the target.
+std::string ReplacementName(const std::string& dir, const std::string& target) {
+  static uint32_t made = 0;
+  constexpr size_t kKeptName = 200;  // host names hold at most 255 bytes
+  const std::string name = target.substr(target.rfind('/') + 1).substr(0, kKeptName);
+  return JoinHost(dir,
+                  "." + name + ".ks" + std::to_string(getpid()) + "-" + std::to_string(++made));
+}
+
+FileLocation LocationOf(const Resolved& r, std::string_view name) {
+  FileLocation at;
+  at.name = UpperAscii(name);
+  struct stat st;
+  if (stat(r.dir.c_str(), &st) == 0) {
+    at.dirDevice = st.st_dev;
+    at.dirInode = st.st_ino;
+  }
+  if (r.found && stat(r.host.c_str(), &st) == 0) {
+    at.exists = true;
+    at.device = st.st_dev;
+    at.inode = st.st_ino;
+    struct stat link;
+    at.aliased = st.st_nlink > 1 || (lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+  }
+  return at;
+}
+
+}  // namespace
+
+namespace {
+// ResolveFileToWrite, and as on DOS a directory, a device or a read-only
+// file is no file to write (5). `st` holds the existing file's status when
+// `exists` is set.
+Resolved ResolveReplaceableFile(FsState& s, std::string_view dosPath, int& error, bool& exists,
+                                struct stat& st) {
+  Resolved r = ResolveFileToWrite(s, dosPath, error);
+  exists = error == 0 && r.found && stat(r.host.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || !IsWritable(r.host, st))) error = kErrAccessDenied;
+  return r;
+}
+}  // namespace
+
+int NewFileProblem(std::string_view dosPath) {
+  FsState& s = State();
+  int error = 0;
+  bool exists = false;
+  struct stat st;
+  ResolveReplaceableFile(s, dosPath, error, exists, st);
+  return error;
+}
+
+std::optional<FileLocation> LocateFile(std::string_view dosPath) {
+  FsState& s = State();
+  int error = 0;
+  Resolved r = ResolveFileToWrite(s, dosPath, error);
+  if (error != 0) return std::nullopt;
+  const size_t slash = r.host.rfind('/');
+  return LocationOf(r, std::string_view(r.host).substr(slash + 1));
+}
+
+bool SameFile(const FileLocation& a, const FileLocation& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.exists == b.exists && a.dirDevice == b.dirDevice && a.dirInode == b.dirInode &&
+         a.name == b.name;
+}
+
+int CreateReplacementHostFile(std::string_view dosPath, std::string& tempHostPath,
+                              std::string& targetHostPath, int& dosError) {
+  FsState& s = State();
+  bool exists = false;
+  struct stat st;
+  Resolved r = ResolveReplaceableFile(s, dosPath, dosError, exists, st);
+  if (dosError != 0) return -1;
+  targetHostPath = r.host;
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC;
+  for (;;) {
+    tempHostPath = ReplacementName(r.dir, r.host);
+    const int fd = OpenUnlessFaulted(tempHostPath, kFlags, kFlags);
+    if (fd >= 0) {
+      if (exists) (void)fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's modes
+      return fd;
+    }
+    if (errno != EEXIST) {
+      dosError = ErrorOrAccessDenied(errno);
+      return -1;
+    }
+  }
+}
+
+int ReplaceHostFile(const std::string& tempHostPath, const std::string& targetHostPath) {
+  if (const int fault =
+          InjectedFault({FileCallKind::Rename, targetHostPath, OpenMode::Create, 0, 0});
+      fault != 0)
+    return ErrorOrAccessDenied(fault);
+  if (rename(tempHostPath.c_str(), targetHostPath.c_str()) != 0) return ErrorOrAccessDenied(errno);
+  return 0;
 }
 
 std::optional<std::string> DosPathOfHostPath(const std::string& hostPath) {

@@ -97,4 +97,42 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 // or returns -1 and sets dosError.
 int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath, int& dosError);
 
+// The DOS error that writing a file of this path would give for the path
+// itself, 0 when none: 3 when the drive or a directory on the way does not
+// exist, when ".." climbs above the drive root or the name holds a wildcard;
+// 5 when it names a directory, a drive root, a device or a read-only file.
+int NewFileProblem(std::string_view dosPath);
+
+// Where a DOS path leads on the host, told by identity rather than by name:
+// the device and inode of the file when it exists (links followed), and
+// those of the directory that holds or would hold it with the name
+// upper-cased. Letter case, "." and "..", and links name one place alike.
+struct FileLocation {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;
+  uint64_t dirDevice = 0, dirInode = 0;
+  std::string name;
+  // The file exists under another name as well (a hard link), or the path
+  // reaches it through a symbolic link.
+  bool aliased = false;
+};
+// nullopt when the path cannot name a file (see NewFileProblem).
+std::optional<FileLocation> LocateFile(std::string_view dosPath);
+// The same file: for two existing files the same device and inode, else the
+// same directory and name.
+bool SameFile(const FileLocation& a, const FileLocation& b);
+
+// Creates an empty host file under a hidden name of its own in the host
+// directory that holds (or is to hold) the file of a DOS path, for a new
+// file that is to replace that one whole (FileReplacement, dos_file.h). The
+// new file takes the old one's modes. Returns the descriptor and sets the
+// host paths of the new file and of the file it is to replace; or returns -1
+// and sets the DOS error (3 path not found, 5 when the path names a
+// directory, a drive root, a device or a read-only file).
+int CreateReplacementHostFile(std::string_view dosPath, std::string& tempHostPath,
+                              std::string& targetHostPath, int& dosError);
+// Puts the new host file in the old one's place (one rename, so that the
+// name always holds either file whole); 0 or the DOS error.
+int ReplaceHostFile(const std::string& tempHostPath, const std::string& targetHostPath);
+
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/dos_file.h"
+
 namespace platform {
 namespace {
 
@@ -59,6 +61,7 @@ void OnReportedSignal(int sig) {
 
 void OnEndingSignal(int sig) {
   RestoreTerminalNow();
+  RemovePendingReplacementFiles();
   _exit(128 + sig);
 }
 

@@ -629,4 +629,23 @@ void PickFile(std::string_view pattern, std::string& name, int& code) {
   if (code == kPickChosen) name = browser.chosen;
 }
 
+namespace {
+// The last name of a path: what follows its last "\" (or "/") or ":".
+std::string_view LastName(std::string_view name) {
+  const size_t split = name.find_last_of("\\/:");
+  return split == std::string_view::npos ? name : name.substr(split + 1);
+}
+}  // namespace
+
+bool HasExtension(std::string_view name) {
+  return LastName(name).find('.') != std::string_view::npos;
+}
+
+std::string WithDefaultExtension(std::string_view name, std::string_view extension,
+                                 size_t maxLength) {
+  if (LastName(name).empty() || HasExtension(name)) return std::string(name);
+  std::string extended = std::string(name) + std::string(extension);
+  return extended.substr(0, std::min(extended.size(), maxLength));
+}
+
 }  // namespace tui

@@ -51,6 +51,15 @@ FileBrowserState& FileBrowser();
 // Program start: the colour or monochrome set, as IsColour says.
 void InitFileBrowser();
 
+// The extension rule of the file-name prompts: only a "." in the last name
+// of a path (after its last "\" or ":") counts as an extension, so that
+// "..\..\ESC" or ".\FAM" is still a name without one.
+bool HasExtension(std::string_view name);
+// `name` with `extension` (".GED") appended when its last name is not empty
+// and has no extension, cut to maxLength; otherwise `name` as it is.
+std::string WithDefaultExtension(std::string_view name, std::string_view extension,
+                                 size_t maxLength);
+
 // Runs the picker on a pattern such as "*.GED" or "C:\KS\*.GED". Returns the
 // chosen file's full DOS name in `name` with code kPickChosen; with every
 // other code the name is empty.

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <vector>
 
+#include "config/config_record.h"
+#include "config/config_state.h"
+#include "config/database_settings.h"
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 #include "tests/ksged/program_directory.h"
+#include "tests/support/thrown_dos_error.h"
 
 namespace ksged {
 namespace {
@@ -144,15 +151,60 @@ TEST_F(ExportOptionsFile, SaveWritesTheRunsOptionsIntoTheExistingFile) {
   EXPECT_EQ(ReadBytes("KSGED.DAT"), expected);
 }
 
-// Without the file at exit the defaults are written, and they replace the
-// options of the run.
-TEST_F(ExportOptionsFile, SaveWithoutTheFileWritesTheDefaults) {
+// A file removed while the program ran is written anew at exit with the
+// run's options, not the defaults.
+TEST_F(ExportOptionsFile, SaveWithoutTheFileWritesTheRunsOptions) {
+  WriteBytes("KSGED.DAT", CustomBytes());
+  LoadExportOptions();
+  std::filesystem::remove(Path("KSGED.DAT"));
   ExportState().Options.GedcomFileName = "OUT.GED";
-  ExportState().Options.CombineNotes = true;
+  ExportState().Options.CombineNotes = false;
   SaveExportOptions();
-  EXPECT_EQ(ReadBytes("KSGED.DAT"), DefaultBytes());
-  EXPECT_EQ(ExportState().Options.GedcomFileName, "");
+  std::vector<uint8_t> expected = CustomBytes();
+  expected[0] = 7;
+  for (size_t i = 0; i < 7; ++i) expected[1 + i] = static_cast<uint8_t>("OUT.GED"[i]);
+  expected[66] = 0;
+  EXPECT_EQ(ReadBytes("KSGED.DAT"), expected);
+  EXPECT_EQ(ExportState().Options.GedcomFileName, "OUT.GED");
   EXPECT_FALSE(ExportState().Options.CombineNotes);
+}
+
+// KSGED.DAT, CONFIG.DAT and the settings files are rewritten whole or not at
+// all: a full disk while the new file is written leaves the old one and no
+// new file beside it; without the fault the new record is there.
+TEST_F(ExportOptionsFile, RewrittenProgramFilesAreReplacedWholeOrNotAtAll) {
+  const std::vector<uint8_t> old(600, 0xAB);  // longer than every record
+  struct Case {
+    const char* file;
+    std::function<void()> write;
+    size_t recordSize;
+  };
+  const std::vector<Case> cases = {
+      {"KSGED.DAT", [] { SaveExportOptions(); }, kExportOptionsSize},
+      {"KSGED.DAT", [] { CreateDefaultOptions(); }, kExportOptionsSize},
+      {"CONFIG.DAT", [] { config::WriteConfig(); }, config::kConfigRecordSize},
+      {"DEMO.SET", [] { config::WriteSettings("DEMO", config::NewDatabaseSettings()); },
+       config::kSettingsRecordSize},
+      {"DEMO.SET", [] { config::CreateSettingsFile("DEMO", config::NewDatabaseSettings()); },
+       config::kSettingsRecordSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes(c.file, old);
+    {
+      platform::FileFaultScope full([](const platform::FileCall& call) {
+        return call.kind == platform::FileCallKind::Write ? ENOSPC : 0;
+      });
+      EXPECT_EQ(test_support::ThrownDosError(c.write), 101);
+    }
+    EXPECT_EQ(ReadBytes(c.file), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{c.file}));
+    c.write();
+    const std::vector<uint8_t> now = ReadBytes(c.file);
+    EXPECT_NE(std::vector<uint8_t>(now.begin(), now.begin() + c.recordSize),
+              std::vector<uint8_t>(old.begin(), old.begin() + c.recordSize));
+    std::filesystem::remove(Path(c.file));
+  }
 }
 
 TEST_F(ExportOptionsFile, AFileThatCannotBeCreatedIsFatal) {

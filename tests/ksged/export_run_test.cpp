@@ -2,11 +2,14 @@
 // through the screens, the command-line export and its failures.
 #include "ksged/export_run.h"
 
+#include <map>
 #include <sstream>
 
 #include "gedcom_test_fixture.h"
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 #include "store/screen_frame.h"
+#include "tests/support/thrown_dos_error.h"
 #include "tools/database_generator.h"
 
 namespace gedcom_test {
@@ -80,6 +83,10 @@ TEST_F(ExportRunTest, FileNameRules) {
   WriteHostFile("NOTE", "x");
   fs::create_directory(Path("SUB.DIR"));
   fs::create_directory(Path("X.GED"));
+  fs::create_directories(Path("NOTES/P0"));
+  WriteHostFile("KSGED.DAT", "options");
+  WriteHostFile("RO.GED", "keep");
+  fs::permissions(Path("RO.GED"), fs::perms::owner_read);
   struct Case {
     std::string typed;
     FileNameCheck check;
@@ -97,6 +104,31 @@ TEST_F(ExportRunTest, FileNameRules) {
       {"DATA", FileNameCheck::Accept, "DATA.GED"},
       {"X", FileNameCheck::Directory, "X.GED"},
       {std::string(48, 'A'), FileNameCheck::Accept, std::string(48, 'A') + ".G"},
+      // Only a "." in the last part of the name keeps the extension away.
+      {".\\FAM", FileNameCheck::Accept, ".\\FAM.GED"},
+      {"SUB.DIR\\FAM", FileNameCheck::Accept, "SUB.DIR\\FAM.GED"},
+      {"SUB.DIR\\..\\FAM", FileNameCheck::Accept, "SUB.DIR\\..\\FAM.GED"},
+      {"SUB.DIR\\", FileNameCheck::Directory, "SUB.DIR\\"},
+      // A path that does not exist, ".." above the drive root, a wildcard.
+      {"NOSUCH\\X", FileNameCheck::MissingPath, "NOSUCH\\X.GED"},
+      {"..\\..\\ESC", FileNameCheck::MissingPath, "..\\..\\ESC.GED"},
+      {"Q:X", FileNameCheck::MissingPath, "Q:X.GED"},
+      {"*.GED", FileNameCheck::MissingPath, "*.GED"},
+      {"RO", FileNameCheck::ReadOnly, "RO.GED"},
+      // The database's files and the program files, however they are named.
+      {"DATA\\PERSON.DAT", FileNameCheck::Protected, "DATA\\PERSON.DAT"},
+      {"data\\person.dat", FileNameCheck::Protected, "data\\person.dat"},
+      {"SUB.DIR\\..\\DATA\\FAMILY.DAT", FileNameCheck::Protected, "SUB.DIR\\..\\DATA\\FAMILY.DAT"},
+      {"DATA\\EVENT1.DAT", FileNameCheck::Protected, "DATA\\EVENT1.DAT"},  // not made yet
+      {"DATA\\KIDS.NDX", FileNameCheck::Protected, "DATA\\KIDS.NDX"},
+      {"DATA\\UPDATE.HST", FileNameCheck::Protected, "DATA\\UPDATE.HST"},
+      {"ksged.dat", FileNameCheck::Protected, "ksged.dat"},
+      {"C:\\CONFIG.DAT", FileNameCheck::Protected, "C:\\CONFIG.DAT"},
+      {"OTHER.SET", FileNameCheck::Protected, "OTHER.SET"},
+      {"NOTES\\P0\\P5.NOT", FileNameCheck::Protected, "NOTES\\P0\\P5.NOT"},
+      {"NOTES\\P0\\F5.NOT", FileNameCheck::Accept, "NOTES\\P0\\F5.NOT"},
+      {"DATA\\PERSON", FileNameCheck::Accept, "DATA\\PERSON.GED"},
+      {"SUB.DIR\\OTHER.SET", FileNameCheck::Accept, "SUB.DIR\\OTHER.SET"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -216,17 +248,42 @@ TEST_F(ExportRunTest, EmptyDatabaseStillFinishesTheFile) {
   EXPECT_EQ(SplitCrLf(ReadHostFile("EMPTY.GED")), expected);
 }
 
-TEST_F(ExportRunTest, UnwritableOutputPathIsADosError) {
+// A folder typed wrong or a file of the database is told at the prompt, and
+// the name is asked again; the database stays as it was.
+TEST_F(ExportRunTest, ThePromptTellsOfAMissingPathOrADatabaseFileAndAsksAgain) {
   BuildSmallDatabase();
   const std::string person = ReadHostFile("DATA/PERSON.DAT");
-  ScriptKeys({"NODIR\\OUT.GED", "Enter"});
-  try {
-    ksged::ExportEntireDatabase();
-    FAIL() << "no error";
-  } catch (const platform::DosError& error) {
-    EXPECT_EQ(error.Number(), 3);
-  }
+  ScriptKeys({"NOSUCH\\X", "Enter", "x", "Alt-D", "DATA\\PERSON.DAT", "Enter", "x", "Alt-D",
+              "SMALL", "Enter", "Enter", "F10", "F10", "Enter"});
+  ksged::ExportEntireDatabase();
+  EXPECT_EQ(Term().Pending(), 0u);
+  EXPECT_TRUE(ShownAtSomeKey("NOSUCH\\X.GED: the path does not exist."));
+  EXPECT_TRUE(ShownAtSomeKey("Type another name.  Press any key."));
+  EXPECT_TRUE(ShownAtSomeKey("DATA\\PERSON.DAT is a database or program file."));
+  // After the key (the tenth) the field still holds the name typed, to be
+  // mended.
+  const std::string field = SplitRows(ScreensAtKeys()[10])[5];
+  EXPECT_NE(field.find("NOSUCH\\X.GED"), std::string::npos) << field;
   EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
+  EXPECT_EQ(SplitCrLf(ReadHostFile("SMALL.GED")).back(), "0 TRLR");
+}
+
+// An export that fails on the way (a full disk) leaves the file it was to
+// replace whole, and no part of the new one.
+TEST_F(ExportRunTest, AFailedExportLeavesTheOldFileWhole) {
+  BuildSmallDatabase();
+  WriteHostFile("OLD.GED", "the old export");
+  const std::vector<std::string> before = test_support::HostNames(Path(""));
+  // The disk is full for the new GEDCOM file (the database's files are
+  // written as usual).
+  platform::FileFaultScope full([](const platform::FileCall& call) {
+    const bool gedcom = call.hostPath.find("/.OLD.GED.") != std::string::npos;
+    return call.kind == platform::FileCallKind::Write && gedcom ? ENOSPC : 0;
+  });
+  ScriptKeys({"Alt-D", "OLD", "Enter", "Y", "Enter", "F10", "F10", "Enter"});
+  EXPECT_EQ(test_support::ThrownDosError([] { ksged::ExportEntireDatabase(); }), 101);
+  EXPECT_EQ(ReadHostFile("OLD.GED"), "the old export");
+  EXPECT_EQ(test_support::HostNames(Path("")), before);
 }
 
 // ---- The command line ----
@@ -272,6 +329,30 @@ class ExportCommandTest : public GedcomDirTest {
     EXPECT_EQ(Term().Pending(), 0u);
     ksged::SaveExportOptions();
     store::CloseDatabase();
+  }
+
+  // The name of a note file the generator wrote ("NOTES/P0/P12.NOT").
+  std::string FirstNoteFile(char letter) const {
+    for (const auto& entry : fs::recursive_directory_iterator(Path("NOTES")))
+      if (entry.is_regular_file() && entry.path().filename().string().front() == letter)
+        return fs::relative(entry.path(), Path("")).string();
+    return {};
+  }
+
+  // Every file below the program directory with its bytes (links as links).
+  using DirectorySnapshot = std::map<std::string, std::string>;
+  DirectorySnapshot Snapshot() const {
+    DirectorySnapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(Path(""))) {
+      const std::string name = fs::relative(entry.path(), Path("")).string();
+      if (entry.is_symlink())
+        files[name] = "link to " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file())
+        files[name] = ReadHostFile(name);
+      else
+        files[name] = "directory";
+    }
+    return files;
   }
 
   static Lines WithoutDate(Lines lines) {
@@ -347,17 +428,74 @@ TEST_F(ExportCommandTest, Failures) {
   EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
 }
 
+// A disk that fills up after the first block of the new file: DOS error
+// 101, the old file whole (even with --force), no part of the new one, the
+// database unchanged.
 TEST_F(ExportCommandTest, FullDiskIsDosError101AndDamagesNothing) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Generate(false);
-  const std::string person = ReadHostFile("DATA/PERSON.DAT");
-  const std::string family = ReadHostFile("DATA/FAMILY.DAT");
-  setenv("KINSTEAD_DRIVE_D", "/dev", 1);
-  EXPECT_EQ(Command({"--force", "--export-all", "D:\\full"}), 101);
+  WriteHostFile("OUT.GED", "the old export");
+  const DirectorySnapshot before = Snapshot();
+  platform::FileFaultScope full([](const platform::FileCall& call) {
+    const bool gedcom = call.hostPath.find("/.OUT.GED.") != std::string::npos;
+    return call.kind == platform::FileCallKind::Write && gedcom && call.offset > 0 ? ENOSPC : 0;
+  });
+  EXPECT_EQ(Command({"--force", "--export-all", "OUT.GED"}), 101);
   EXPECT_NE(err_.str().find("Disk write error"), std::string::npos);
-  EXPECT_EQ(ReadHostFile("DATA/PERSON.DAT"), person);
-  EXPECT_EQ(ReadHostFile("DATA/FAMILY.DAT"), family);
-  EXPECT_FALSE(HostFileExists("KSGED.DAT"));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// No name on the command line writes over a file of the database or a
+// program file, --force or not, however it reaches the file; the whole
+// program directory stays byte for byte as it was.
+TEST_F(ExportCommandTest, NoNameWritesOverTheDatabaseOrAProgramFile) {
+  Generate(false);
+  const std::string personNote = FirstNoteFile('P');
+  const std::string familyNote = FirstNoteFile('F');
+  ASSERT_FALSE(personNote.empty() || familyNote.empty());
+  WriteHostFile("KSGED.DAT", std::string(71, '\1'));
+  fs::create_directory(Path("OUT"));
+  fs::create_symlink(Path("DATA/PERSON.DAT"), Path("OUT/LINK.GED"));
+  fs::create_hard_link(Path(personNote), Path("OUT/HARD.GED"));
+  fs::create_directory_symlink(Path("DATA"), Path("OUT/DATALINK"));
+  const DirectorySnapshot before = Snapshot();
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"DATA/PERSON.DAT", 5},
+      {"data/person.dat", 5},
+      {"DATA/../DATA/FAMILY.DAT", 5},
+      {"OUT/DATALINK/person.dat", 5},
+      {"OUT/LINK.GED", 5},
+      {"OUT/HARD.GED", 5},
+      {"DATA/PNUM.NDX", 5},
+      {"DATA/EVENT1.DAT", 5},
+      {"DATA/MACRO.DAT", 5},
+      {personNote, 5},
+      {familyNote, 5},
+      {"CONFIG.DAT", 5},
+      {"demo.set", 5},
+      {"NEW.SET", 5},
+      {"KSGED.DAT", 5},
+      {"EVENTS.DAT", 5},
+      {"HOTKEY.DAT", 5},
+      {Path("DATA/PERSON.DAT").string(), 5},
+      {"../DATA/PERSON.DAT", 3},  // above the drive root
+      {"../CONFIG.DAT", 3},
+  };
+  for (const Case& c : cases) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(c.name + (force ? " --force" : ""));
+      std::vector<std::string> parameters = {"--export-all", c.name};
+      if (force) parameters.push_back("--force");
+      EXPECT_EQ(Command(parameters), c.code);
+      EXPECT_NE(err_.str().find(c.code == 5 ? "never writes over it" : "Path not found"),
+                std::string::npos)
+          << err_.str();
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
 }
 
 TEST_F(ExportCommandTest, AbsoluteHostPathsOnAMappedDrive) {

@@ -89,9 +89,12 @@ TEST_F(GedcomFamilyTest, FamilyNoteFile) {
   f.RecordNumber = 250;
   f.FamilyHasNotes = 1;
   Put(f);
-  WriteHostFile("NOTES/F2/F250.NOT", "first\r\n\r\n  third\r\n");
+  // A line longer than a GEDCOM line goes on in a CONC line.
+  WriteHostFile("NOTES/F2/F250.NOT", "first\r\n\r\n  third " + std::string(250, 'w') + "\r\n");
   EXPECT_EQ(ExportFamily(250),
-            (Lines{"0 @F250@ FAM", "1 DIV N", "1 NOTE first", "2 CONT ", "2 CONT   third"}));
+            (Lines{"0 @F250@ FAM", "1 DIV N", "1 NOTE first", "2 CONT ",
+                   "2 CONT   third " + std::string(240, 'w'), "2 CONC " + std::string(10, 'w')}));
+  WriteHostFile("NOTES/F2/F250.NOT", "first\r\n\r\n  third\r\n");
   Options().StripBlankLines = true;
   EXPECT_EQ(ExportFamily(250),
             (Lines{"0 @F250@ FAM", "1 DIV N", "1 NOTE first", "2 CONT   third"}));

@@ -86,6 +86,17 @@ TEST_F(GedcomIndividualTest, PersonBlocksAndConditions) {
        },
        {"0 @I1@ INDI", "1 NAME   //", "1 DEAT", "2 DATE ABT  5 JAN 1900", "2 PLAC Salem,,MA",
         "1 BURI", "2 DATE BEF 12 JAN 1730/1731"}},
+      {"a one-character date is said on the event line, with no DATE line",
+       [](GedcomIndividualTest&, store::PersonRecord& p) {
+         p.BirthDate = "Y";
+         p.BirthPlace = {"Salem", "", "", ""};
+         p.DeathDate = "Y";
+         p.DeathDateCode = "A";
+         p.BurialDate = "Y";
+       },
+       {"0 @I1@ INDI", "1 NAME   //", "1 SEX ", "1 BIRT Y", "2 PLAC Salem",
+        "2 DATA KINSTEAD PLACE CODES:     ", "1 DEAT Y",
+        "2 DATA KINSTEAD PLACE CODES:     ", "1 BURI Y", "2 DATA KINSTEAD PLACE CODES:     "}},
       {"date code after, lower-case code gives no qualifier",
        [](GedcomIndividualTest&, store::PersonRecord& p) {
          p.BirthDate = "01Feb1901";
@@ -473,13 +484,14 @@ TEST_F(GedcomIndividualTest, NotesSeparateAndCombined) {
        {"inside", "", "", ""},
        "outside\n",
        {"1 NOTE KST_EXTERNAL outside"}},
-      {"long and binary note lines: cut to 255, bytes kept, line ends kept",
+      {"long and binary note lines: continued in CONC lines, bytes kept, line ends kept",
        [](ksged::ExportOptions&) {},
        {"", "", "", ""},
        std::string(300, 'x') + std::string("\n\x01\x00\x1A\xFF", 5) + "end\r" +
            std::string(250, 'y') + "\n",
-       {"1 NOTE KST_EXTERNAL " + std::string(255 - 20, 'x'),
-        std::string("2 CONT \x01\x00\x1A\xFF", 11) + "end", "2 CONT " + std::string(248, 'y')}},
+       {"1 NOTE KST_EXTERNAL " + std::string(255 - 20, 'x'), "2 CONC " + std::string(65, 'x'),
+        std::string("2 CONT \x01\x00\x1A\xFF", 11) + "end", "2 CONT " + std::string(248, 'y'),
+        "2 CONC yy"}},
   };
   for (const NoteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -506,6 +518,45 @@ TEST_F(GedcomIndividualTest, NotesSeparateAndCombined) {
     if (Options().ExportUniqueData) expected.push_back("1 SEX ");
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(ExportPerson(1), expected);
+  }
+}
+
+// A note line of any length comes out whole: the CONC lines that carry it on
+// hold at most 255 characters each, and none is cut beside a blank where the
+// text has other characters.
+TEST_F(GedcomIndividualTest, LongNoteLinesGoOnInConcLines) {
+  std::string words;
+  while (words.size() < 1200) words += "word" + std::to_string(words.size() % 97) + " ";
+  const std::vector<std::string> cases = {
+      words,
+      std::string(235, 'a'),        // fills the first line exactly
+      std::string(236, 'a'),        // one character more
+      std::string(600, ' ') + "x",  // blanks only where the cuts fall
+      std::string(2'000'000, 'z') + " tail",
+  };
+  for (const std::string& noteLine : cases) {
+    SCOPED_TRACE(noteLine.size());
+    store::PersonRecord p = NewPerson(1);
+    store::SetFlag(p.PersonFlags, store::kFlagNoteFile, true);
+    Put(p);
+    WriteHostFile("NOTES/P0/P1.NOT", "before\r\n" + noteLine + "\r\nafter\r\n");
+    const Lines lines = ExportPerson(1);
+    Lines notes;
+    bool cutBesideBlank = false;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), ksged::kMaxGedcomLine);
+      if (line.starts_with("1 NOTE KST_EXTERNAL ")) notes.push_back(line.substr(20));
+      if (line.starts_with("2 CONT ")) notes.push_back(line.substr(7));
+      if (line.starts_with("2 CONC ")) {
+        ASSERT_FALSE(notes.empty());
+        const std::string piece = line.substr(7);
+        cutBesideBlank |= notes.back().back() == ' ' || piece.front() == ' ';
+        notes.back() += piece;
+      }
+    }
+    EXPECT_EQ(notes, (Lines{"before", noteLine, "after"}));
+    // Only a run of blanks longer than a line forces a cut beside a blank.
+    EXPECT_EQ(cutBesideBlank, noteLine.starts_with(std::string(600, ' ')));
   }
 }
 

@@ -802,13 +802,11 @@ R Expected(R record, std::span<const Limit<R>> limits, const Context& c) {
   return record;
 }
 
-// Note lines: each written line holds at most 255 characters, prefix included.
-Lines NoteLinesAsRead(Lines lines, size_t firstPrefix) {
-  constexpr size_t kContinuationPrefix = 7;  // "2 CONT "
-  for (size_t i = 0; i < lines.size(); ++i)
-    lines[i] =
-        lines[i].substr(0, ksged::kMaxGedcomLine - (i == 0 ? firstPrefix : kContinuationPrefix));
-  return lines;
+// A note line of words, longer than several GEDCOM lines.
+std::string LongNoteLine(size_t length) {
+  std::string line;
+  for (int word = 0; line.size() < length; ++word) line += "word" + std::to_string(word) + " ";
+  return line + "end";
 }
 
 // ---- Records that fill every field ----
@@ -952,7 +950,7 @@ void AddFullPerson(const fs::path& root, const Added& n) {
   AddSupplementary(root, Kind::Notes, n.full, notes);
   WriteHost(NoteHostPath(root, store::NoteKind::Person, n.full),
             JoinCrLf({std::string(240, 'L'), "", "   indented, with trailing blanks   ",
-                      std::string(300, 'M'), "Last line"}));
+                      std::string(300, 'M'), LongNoteLine(1200), "Last line"}));
 }
 
 // A partner whose events are partly empty.
@@ -1069,7 +1067,7 @@ void AddFamilies(const fs::path& root, const Added& n) {
   couple.FamilyHasNotes = 1;
   AppendRecord(root / "DATA/FAMILY.DAT", store::Pack(couple));
   WriteHost(NoteHostPath(root, store::NoteKind::Family, n.couple),
-            JoinCrLf({"Married by Rev. Cooper", "", "Witnesses: the Eliots"}));
+            JoinCrLf({"Married by Rev. Cooper", "", "Witnesses: the Eliots", LongNoteLine(600)}));
 
   store::FamilyRecord single;
   single.RecordNumber = n.single;
@@ -1263,8 +1261,8 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
     const auto back = target.NoteLines(store::NoteKind::Person, m);
     if (store::TestFlag(target.persons.at(m).PersonFlags, store::kFlagNoteFile)) {
       ASSERT_TRUE(lines && back) << "note file of person " << n;
-      // The first line follows "1 NOTE KST_EXTERNAL ".
-      EXPECT_EQ(*back, NoteLinesAsRead(*lines, 20)) << "note file of person " << n;
+      // Lines longer than a GEDCOM line come back whole through CONC lines.
+      EXPECT_EQ(*back, *lines) << "note file of person " << n;
     } else {
       EXPECT_FALSE(back) << "note file of person " << n;
     }
@@ -1278,7 +1276,7 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
     const auto back = target.NoteLines(store::NoteKind::Family, m);
     if (target.families.at(m).FamilyHasNotes != 0) {
       ASSERT_TRUE(lines && back) << "note file of family " << n;
-      EXPECT_EQ(*back, NoteLinesAsRead(*lines, 7)) << "note file of family " << n;
+      EXPECT_EQ(*back, *lines) << "note file of family " << n;
     } else {
       EXPECT_FALSE(back) << "note file of family " << n;
     }

@@ -114,6 +114,47 @@ TEST(KsgedTerminal, ExportEntireDatabaseMatchesTheCommandLine) {
             WithoutHeaderDate(test_support::ReadHostText(dir.Path("OUT.GED"))));
 }
 
+// A folder typed wrong at the export's file prompt is a user's slip, not a
+// failure: the program says so and asks again, and goes on to export.
+TEST(KsgedTerminal, ExportPromptTellsOfAMissingFolderAndAsksAgain) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksged_e2e_nosuch_");
+  Generate(dir, 30);
+  {
+    TmuxSession tmux(KsgedIn(dir.Root()));
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("8");
+    ASSERT_TRUE(tmux.WaitForText("Type the name of the gedcom file to create")) << tmux.Screen();
+    tmux.Type("NOSUCH\\X");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("NOSUCH\\X.GED: the path does not exist.")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("Type another name.  Press any key."), std::string::npos);
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitUntilGone("the path does not exist")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("Type the name of the gedcom file to create"), std::string::npos)
+        << tmux.Screen();
+    tmux.Keys("M-d");
+    tmux.Type("OUT");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
+        << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("NOSUCH")));
+  const std::string gedcom = test_support::ReadHostText(dir.Path("OUT.GED"));
+  EXPECT_NE(gedcom.find("1 FILE OUT.GED\r\n"), std::string::npos);
+  EXPECT_TRUE(gedcom.ends_with("0 TRLR\r\n"));
+}
+
 // Without CONFIG.DAT the message is written before the screen is taken
 // over, so it stays in the terminal after the program has ended.
 TEST(KsgedTerminal, MissingConfigurationMessageStaysVisible) {

@@ -122,7 +122,8 @@ TEST_F(DosFileTest, FullDiskGivesWriteError101) {
   std::filesystem::create_symlink("/dev/full", root_ / "FULL.DAT");
   DosFile file = DosFile::Open("FULL.DAT", OpenMode::ReadWrite);
   EXPECT_EQ(ThrownDosError([&] { file.WriteAt(0, Bytes("record")); }), 101);
-  EXPECT_EQ(ThrownDosError([] { WriteWholeFile("full.dat", "x"); }), 101);
+  // A device is no file that a whole-file replacement may take the place of.
+  EXPECT_EQ(ThrownDosError([] { ReplaceWholeFile("full.dat", "x"); }), 5);
 
   TextWriter writer = TextWriter::Create("FULL.DAT");
   writer.WriteLine("0 HEAD");  // buffered: the failure shows at the flush
@@ -278,13 +279,13 @@ TEST_F(DosFileTest, LargeTextOutputReadsBackLineByLine) {
 TEST_F(DosFileTest, WholeFilesRoundTripEveryByte) {
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
-  WriteWholeFile("KSGED.DAT", bytes);
+  ReplaceWholeFile("KSGED.DAT", bytes);
   EXPECT_EQ(ReadHostFile("KSGED.DAT"), bytes);
   EXPECT_EQ(ReadWholeFile("ksged.dat"), bytes);
-  WriteWholeFile("KSGED.DAT", "short");
+  ReplaceWholeFile("KSGED.DAT", "short");
   EXPECT_EQ(ReadWholeFile("KSGED.DAT"), "short");
   EXPECT_EQ(ReadWholeFile("MISSING.DAT"), std::nullopt);
-  EXPECT_EQ(ThrownDosError([] { WriteWholeFile("NODIR\\X.DAT", "x"); }), 3);
+  EXPECT_EQ(ThrownDosError([] { ReplaceWholeFile("NODIR\\X.DAT", "x"); }), 3);
 }
 
 }  // namespace
@@ -347,6 +348,124 @@ TEST_F(DosFileTest, AFaultCanLetTheFirstBytesOfAWriteThrough) {
                 [] { DosFile::Open("DATA.DAT", OpenMode::ReadWrite).WriteAt(2, Bytes("abcdef")); }),
             101);
   EXPECT_EQ(ReadHostFile("data.dat"), "01abc");
+}
+
+// A replacement takes the old file's place only once it is whole: every way
+// it can fail before that leaves the old file as it was and no new file
+// behind (the directory holds exactly the old names).
+TEST_F(DosFileTest, AReplacementTakesThePlaceOnlyWhenWhole) {
+  // 200 lines of 1,000 bytes: more than the text buffer holds, so the file
+  // is written in several blocks.
+  const std::string line(998, 'n');
+  std::string lines;
+  for (int n = 0; n < 200; ++n) lines += line + "\r\n";
+  const auto writeLines = [&line](TextWriter& out) {
+    for (int n = 0; n < 200; ++n) out.WriteLine(line);
+  };
+  struct Case {
+    const char* what;
+    FileCallKind failing;
+    int err;  // 0: no fault
+    std::function<void()> run;
+    int dosError;        // 0: the replacement succeeds ...
+    std::string result;  // ... and the file holds this
+  };
+  const Case cases[] = {
+      {"whole file", FileCallKind::Open, 0, [] { ReplaceWholeFile("old.txt", "new"); }, 0, "new"},
+      {"text writer", FileCallKind::Open, 0,
+       [&] {
+         TextWriter out = TextWriter::Replace("OLD.TXT");
+         writeLines(out);
+         out.Close();
+       },
+       0, lines},
+      {"full disk after some bytes", FileCallKind::Write, ENOSPC,
+       [&] {
+         TextWriter out = TextWriter::Replace("OLD.TXT");
+         writeLines(out);
+         out.Close();
+       },
+       101, "old"},
+      {"failing rename", FileCallKind::Rename, EIO, [] { ReplaceWholeFile("OLD.TXT", "new"); }, 162,
+       "old"},
+      {"dropped before Close", FileCallKind::Open, 0,
+       [&] {
+         TextWriter out = TextWriter::Replace("OLD.TXT");
+         writeLines(out);
+         FailDos(101, "a failure in the program that writes it");
+       },
+       101, "old"},
+  };
+  const auto modes = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                     std::filesystem::perms::group_read;
+  for (const Case& c : cases) {
+    MakeHostFile("old.txt", "old");
+    std::filesystem::permissions(root_ / "old.txt", modes);
+    FileFaultScope faults([&](const FileCall& call) {
+      // The first 64 KiB reach the disk, the next write finds it full.
+      const bool late = call.kind != FileCallKind::Write || call.offset > 0;
+      return c.err != 0 && call.kind == c.failing && late ? c.err : 0;
+    });
+    if (c.dosError == 0)
+      c.run();
+    else
+      EXPECT_EQ(ThrownDosError(c.run), c.dosError) << c.what;
+    EXPECT_THAT(HostNames(""), ::testing::ElementsAre("old.txt")) << c.what;
+    EXPECT_EQ(ReadHostFile("old.txt"), c.result) << c.what;
+    EXPECT_EQ(std::filesystem::status(root_ / "old.txt").permissions(), modes) << c.what;
+  }
+}
+
+// What an ending signal's handler does: the new files of the replacements in
+// progress go, the old files stay, and a committed replacement is left alone.
+TEST_F(DosFileTest, AnEndingSignalRemovesTheNewFilesInProgress) {
+  MakeHostFile("a.txt", "old a");
+  ReplaceWholeFile("DONE.TXT", "done");
+  FileReplacement a = FileReplacement::Begin("A.TXT");
+  a.File().WriteAt(0, Bytes("half"));
+  TextWriter b = TextWriter::Replace("B.TXT");
+  b.WriteLine("half");
+  b.Flush();
+  EXPECT_EQ(HostNames("").size(), 4u);  // two hidden new files beside the old ones
+  RemovePendingReplacementFiles();
+  EXPECT_THAT(HostNames(""), ::testing::ElementsAre("DONE.TXT", "a.txt"));
+  EXPECT_EQ(ReadHostFile("a.txt"), "old a");
+  EXPECT_EQ(ReadHostFile("DONE.TXT"), "done");
+}
+
+TEST_F(DosFileTest, WhatAReplacementRefuses) {
+  MakeHostFile("ro.txt", "keep");
+  std::filesystem::permissions(root_ / "ro.txt", std::filesystem::perms::owner_read);
+  MakeHostDir("Sub");
+  struct Case {
+    const char* path;
+    int dosError;
+  };
+  const Case cases[] = {
+      {"RO.TXT", 5},        // read-only, as DOS keeps it
+      {"SUB", 5},           // a directory
+      {"C:\\", 5},          // a drive root
+      {"NODIR\\X.TXT", 3},  // a directory that does not exist
+      {"..\\X.TXT", 3},     // above the drive root
+      {"*.TXT", 3},         // a wildcard is no name
+      {"Q:\\X.TXT", 3},     // a drive that is not mapped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ThrownDosError([&] { ReplaceWholeFile(c.path, "x"); }), c.dosError) << c.path;
+    EXPECT_EQ(NewFileProblem(c.path), c.dosError) << c.path;
+  }
+  EXPECT_EQ(ReadHostFile("ro.txt"), "keep");
+  EXPECT_THAT(HostNames(""), ::testing::ElementsAre("Sub", "ro.txt"));
+}
+
+// Record 0 rewritten in a file that holds more keeps the rest; a missing file
+// is made of the record alone.
+TEST_F(DosFileTest, ReplacingTheStartKeepsTheRest) {
+  MakeHostFile("conf.dat", "0123456789");
+  ReplaceFileStart("CONF.DAT", Bytes("abc"));
+  EXPECT_EQ(ReadHostFile("conf.dat"), "abc3456789");
+  ReplaceFileStart("NEW.DAT", Bytes("abc"));
+  EXPECT_EQ(ReadHostFile("NEW.DAT"), "abc");
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST_F(DosFsTest, MapsDosPathsOntoHostPaths) {
       {"C:\\KS\\.\\DATA\\..\\DATA\\PERSON.DAT", "KS/data/person.dat"},
       {"\\KS\\DATA\\NEW.DAT", "KS/data/NEW.DAT"},
       {"KS\\NewDir\\X.Dat", "KS/NewDir/X.Dat"},
-      {"..\\..\\PERSON.DAT", "person.dat"},
-      {"C:\\..\\KS\\..\\..\\MIXED\\FILE.TXT", "Mixed/File.Txt"},
+      {"C:\\KS\\..\\MIXED\\FILE.TXT", "Mixed/File.Txt"},
+      // Above the drive root there is nothing, as on DOS.
+      {"..\\..\\PERSON.DAT", nullptr},
+      {"C:\\..\\KS\\..\\..\\MIXED\\FILE.TXT", nullptr},
       {"C:\\", ""},
       {"D:\\FILE.TXT", "ddrive/FILE.TXT"},
       {"D:FILE.TXT", "ddrive/FILE.TXT"},
@@ -117,7 +119,8 @@ TEST_F(DosFsTest, ChangesDirectoryAsDosDoes) {
       {"KS", 0, 'C', "C:\\KS"},
       {"DATA", 0, 'C', "C:\\KS\\DATA"},
       {"..", 0, 'C', "C:\\KS"},
-      {"..\\..\\..", 0, 'C', "C:\\"},
+      {"..\\..\\..", 3, 'C', "C:\\KS"},
+      {"..", 0, 'C', "C:\\"},
       {"\\ks\\data\\", 0, 'C', "C:\\KS\\DATA"},
       {"NOPE", 3, 'C', "C:\\KS\\DATA"},
       {"\\PERSON.DAT", 3, 'C', "C:\\KS\\DATA"},
@@ -272,17 +275,17 @@ TEST_F(DosFsTest, LongNameOpensByItsShortFormButIsNeverOverwrittenThroughIt) {
   EXPECT_EQ(*text, "0 HEAD\r\n");
   EXPECT_TRUE(FileExists("family_t.ged"));
 
-  WriteWholeFile("FAMILY_T.GED", "new");
+  ReplaceWholeFile("FAMILY_T.GED", "new");
   EXPECT_EQ(ReadHostFile("family_tree_2020.ged"), "0 HEAD\r\n");
   EXPECT_EQ(ReadHostFile("FAMILY_T.GED"), "new");
   EXPECT_EQ(*ReadWholeFile("family_t.ged"), "new");  // the real name now comes first
 }
 
 TEST_F(DosFsTest, NewNamesAreCreatedAsSpelledAndExistingOnesAreReused) {
-  WriteWholeFile("MixedCase.Txt", "one");
-  WriteWholeFile("MIXEDCASE.TXT", "two");
+  ReplaceWholeFile("MixedCase.Txt", "one");
+  ReplaceWholeFile("MIXEDCASE.TXT", "two");
   EXPECT_EQ(MakeDirectory("NewDir"), 0);
-  WriteWholeFile("newdir\\Inner.DAT", "three");
+  ReplaceWholeFile("newdir\\Inner.DAT", "three");
   EXPECT_THAT(HostNames(""), ElementsAreArray({"MixedCase.Txt", "NewDir"}));
   EXPECT_EQ(ReadHostFile("MixedCase.Txt"), "two");
   EXPECT_THAT(HostNames("NewDir"), ElementsAreArray({"Inner.DAT"}));
@@ -383,6 +386,69 @@ TEST_F(DosFsTest, ManyNewFilesInOneDirectoryAreAllFound) {
   EXPECT_EQ(FindFiles("NOTES\\P*.NOT", 0).size(), 300u);
   EXPECT_TRUE(FileExists("notes\\p150.not"));
   EXPECT_EQ(*ReadWholeFile("notes\\p299.not"), "299\r\n");
+}
+
+// ".." above the drive root is one error, whether a file is opened, created,
+// tested or removed: never the file of that name in the root.
+TEST_F(DosFsTest, DotDotAboveTheRootIsPathNotFoundForEveryUse) {
+  MakeHostFile("PERSON.DAT", "p");
+  MakeHostDir("KS");
+  ASSERT_EQ(ChangeDirectory("KS"), 0);
+  for (const char* path : {"..\\..\\PERSON.DAT", "\\..\\PERSON.DAT", "C:..\\..\\PERSON.DAT"}) {
+    SCOPED_TRACE(path);
+    int error = 0;
+    EXPECT_FALSE(DosFile::TryOpen(path, OpenMode::Read, error));
+    EXPECT_EQ(error, 3);
+    EXPECT_FALSE(DosFile::TryOpen(path, OpenMode::Create, error));
+    EXPECT_EQ(error, 3);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(NewFileProblem(path), 3);
+    EXPECT_EQ(LocateFile(path), std::nullopt);
+    EXPECT_EQ(RemoveFile(path), 3);
+    EXPECT_EQ(MakeDirectory(path), 3);
+  }
+  EXPECT_TRUE(FileExists("..\\PERSON.DAT"));  // one level up is the root
+  EXPECT_EQ(ReadHostFile("PERSON.DAT"), "p");
+}
+
+// Names that reach one file through letter case, "..", another drive or a
+// link are the same file; a new name is the same as another spelling of it
+// in the same directory.
+TEST_F(DosFsTest, SameFileComparesWhereFilesLie) {
+  MakeHostFile("DATA/person.dat", "p");
+  MakeHostFile("DATA/family.dat", "f");
+  MakeHostDir("OTHER");
+  MapDrive('D', "DATA");
+  std::filesystem::create_directory_symlink(root_ / "DATA", root_ / "LINKDIR");
+  std::filesystem::create_symlink(root_ / "DATA/person.dat", root_ / "OTHER/p.lnk");
+  std::filesystem::create_hard_link(root_ / "DATA/person.dat", root_ / "OTHER/hard.dat");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+    bool aliasedA;
+  };
+  const Case cases[] = {
+      {"DATA\\PERSON.DAT", "data\\Person.Dat", true, true},
+      {"DATA\\PERSON.DAT", "OTHER\\..\\DATA\\PERSON.DAT", true, true},
+      {"DATA\\PERSON.DAT", "D:\\PERSON.DAT", true, true},
+      {"DATA\\PERSON.DAT", "LINKDIR\\PERSON.DAT", true, true},
+      {"OTHER\\P.LNK", "DATA\\PERSON.DAT", true, true},
+      {"OTHER\\HARD.DAT", "DATA\\PERSON.DAT", true, true},
+      {"DATA\\FAMILY.DAT", "DATA\\PERSON.DAT", false, false},
+      {"DATA\\EVENT1.DAT", "LINKDIR\\event1.dat", true, false},
+      {"DATA\\EVENT1.DAT", "OTHER\\EVENT1.DAT", false, false},
+      {"DATA\\EVENT1.DAT", "DATA\\PERSON.DAT", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " ~ " + c.b);
+    const auto a = LocateFile(c.a);
+    const auto b = LocateFile(c.b);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(SameFile(*a, *b), c.same);
+    EXPECT_EQ(a->aliased, c.aliasedA);
+  }
+  EXPECT_EQ(LocateFile("NODIR\\X.DAT"), std::nullopt);
 }
 
 TEST_F(DosFsTest, FreeSpaceComesFromTheDriveDirectory) {

@@ -392,5 +392,32 @@ TEST_F(FileBrowserTest, MonochromeColours) {
   EXPECT_EQ(s.At(60, 5).attr, MakeAttr(White, Black));
 }
 
+// The extension rule of the file-name prompts: only a "." in the last part
+// of the name counts.
+TEST(FileNameExtension, OnlyTheLastPartOfTheNameCounts) {
+  struct Case {
+    std::string typed;
+    bool hasExtension;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"SMITH", false, "SMITH.GED"},
+      {"SMITH.TXT", true, "SMITH.TXT"},
+      {"..\\..\\ESC", false, "..\\..\\ESC.GED"},
+      {".\\FAM", false, ".\\FAM.GED"},
+      {"OLD.DIR\\FAM", false, "OLD.DIR\\FAM.GED"},
+      {"OLD.DIR/FAM", false, "OLD.DIR/FAM.GED"},
+      {"C:FAM", false, "C:FAM.GED"},
+      {"C:", false, "C:"},                // a drive: no name to extend
+      {"OLD.DIR\\", false, "OLD.DIR\\"},  // a directory
+      {".GED", true, ".GED"},
+      {std::string(48, 'A'), false, std::string(48, 'A') + ".G"},  // cut to 50
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasExtension(c.typed), c.hasExtension) << c.typed;
+    EXPECT_EQ(WithDefaultExtension(c.typed, ".GED", 50), c.named) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace tui
