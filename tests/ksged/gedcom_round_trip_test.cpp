@@ -173,6 +173,25 @@ struct FieldList {
   }
 };
 
+// A note file's lines come back with every character: a line longer than a
+// note file line (255 characters) comes back as several lines of at most 255
+// characters that join to it; every other line comes back as it is.
+void ExpectSameNoteText(const std::string& what, const Lines& expected, const Lines& actual) {
+  constexpr size_t kNoteFileLine = 255;
+  size_t next = 0;
+  for (const std::string& line : expected) {
+    std::string joined;
+    do {
+      ASSERT_LT(next, actual.size())
+          << what << ": lines missing from «" << line.substr(0, 40) << "»";
+      EXPECT_LE(actual[next].size(), kNoteFileLine) << what;
+      joined += actual[next++];
+    } while (joined.size() < line.size());
+    EXPECT_EQ(joined, line) << what;
+  }
+  EXPECT_EQ(next, actual.size()) << what << ": more lines than were exported";
+}
+
 void ExpectSameFields(const std::string& what, const FieldList& expected, const FieldList& actual) {
   ASSERT_EQ(expected.items.size(), actual.items.size()) << what;
   for (size_t i = 0; i < expected.items.size(); ++i)
@@ -1262,7 +1281,7 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
     if (store::TestFlag(target.persons.at(m).PersonFlags, store::kFlagNoteFile)) {
       ASSERT_TRUE(lines && back) << "note file of person " << n;
       // Lines longer than a GEDCOM line come back whole through CONC lines.
-      EXPECT_EQ(*back, *lines) << "note file of person " << n;
+      ExpectSameNoteText("note file of person " + std::to_string(n), *lines, *back);
     } else {
       EXPECT_FALSE(back) << "note file of person " << n;
     }
@@ -1276,7 +1295,7 @@ TEST_F(GedcomRoundTripTest, EveryRecordComesBackExceptWhatTheDialectCannotCarry)
     const auto back = target.NoteLines(store::NoteKind::Family, m);
     if (target.families.at(m).FamilyHasNotes != 0) {
       ASSERT_TRUE(lines && back) << "note file of family " << n;
-      EXPECT_EQ(*back, *lines) << "note file of family " << n;
+      ExpectSameNoteText("note file of family " + std::to_string(n), *lines, *back);
     } else {
       EXPECT_FALSE(back) << "note file of family " << n;
     }
