@@ -75,18 +75,37 @@ TEST_F(RepairPassesTest, ParentLinks) {
          db.Person(12).MotherRecord = 2;
        },
        12, 0, 0, 0},
-      {"father 900 among 500 persons",
+      {"father 900 among 500 persons: the family's husband again",
        [](Database& db) {
          db.Marry(4, 1, 2, {7});
          db.Person(7).FatherRecord = 900;
        },
-       7, 0, 2, 4},
-      {"mother beyond the persons, father kept",
+       7, 1, 2, 4},
+      {"mother beyond the persons: the family's wife again",
        [](Database& db) {
          db.Marry(4, 1, 2, {7});
          db.Person(7).MotherRecord = 501;
        },
-       7, 1, 0, 4},
+       7, 1, 2, 4},
+      {"parents other than the family's spouses",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Person(7).FatherRecord = 3;
+         db.Person(7).MotherRecord = 0;
+       },
+       7, 1, 2, 4},
+      {"his own father",
+       [](Database& db) {
+         db.Marry(4, 7, 2, {7});
+         db.Person(7).FatherRecord = 7;
+       },
+       7, 0, 0, 0},
+      {"listed by a family he is no child of",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Marry(5, 3, 6, {7});
+       },
+       7, 3, 6, 5},
       {"parent family beyond the families",
        [](Database& db) {
          db.Person(7).ParentFamily = 50;
@@ -136,7 +155,8 @@ TEST_F(RepairPassesTest, SpouseEntriesAreCheckedAndTheValidOnesMovedTogether) {
   p.Spouses[1] = store::SpouseEntry{6, 40, "02Feb1902", ""};  // entry 2: wrong couple
   p.Spouses[3] = store::SpouseEntry{0, 45, "", ""};           // no partner recorded: kept
   p.Spouses[4] = store::SpouseEntry{61, 46, "", ""};          // partner beyond the persons
-  p.Spouses[5] = store::SpouseEntry{3, 51, "", ""};           // family beyond the families
+  db.Family(45).HusbandRecord = db.Family(46).HusbandRecord = 1;
+  p.Spouses[5] = store::SpouseEntry{3, 51, "", ""};  // family beyond the families
   p.SpouseCount = 6;
   WriteDatabase(db);
 
@@ -170,26 +190,76 @@ TEST_F(RepairPassesTest, SpouseEntriesOneAndThreeAroundABadSecondBecomeOneAndTwo
   for (size_t k = 2; k < 7; ++k) EXPECT_EQ(after.Spouses[k], store::SpouseEntry{});
 }
 
-TEST_F(RepairPassesTest, DeletedWifeIsDroppedFromHerFamilyAndHusbandEntriesAreNotExamined) {
+TEST_F(RepairPassesTest, DeletedWifeLeavesHerFamilyAndTheHusbandKeepsItWithoutAPartner) {
   Database db(10, 3);
-  db.Marry(2, 1, 2);
+  db.Marry(2, 1, 2, {3});
   db.Person(2).Deleted = 1;
-  db.Person(1).Spouses[0].SpouseRecord = 1;  // would be cleared if the husband were examined
-  db.Family(2).HusbandRecord = 1;
   WriteDatabase(db);
+  const store::PersonRecord wifeBefore = db.Person(2);
 
   Mend();
 
   const store::FamilyRecord f = FamiliesOnDisk().at(2);
   EXPECT_EQ(f.WifeRecord, 0);
   EXPECT_EQ(f.HusbandRecord, 1);
-  EXPECT_EQ(PersonsOnDisk().at(1).Spouses[0].SpouseRecord, 1);
+  const auto persons = PersonsOnDisk();
+  EXPECT_EQ(persons[1].Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+  EXPECT_EQ(persons[1].SpouseCount, 1);
+  EXPECT_EQ(persons[3].MotherRecord, 0);
+  EXPECT_EQ(persons[3].FatherRecord, 1);
+  // The deleted wife's own links stay as they were.
+  EXPECT_EQ(persons[2].Spouses[0], wifeBefore.Spouses[0]);
+  EXPECT_EQ(persons[2].SpouseCount, 1);
 }
 
-TEST_F(RepairPassesTest, FamilyPassClearsASpousesOwnNumberAsPartnerInTheEntryOfTheFamily) {
-  // The person pass keeps an entry whose partner is one of the family's
-  // spouses, even the person's own number; the family pass then clears a
-  // partner that is not the other spouse.
+TEST_F(RepairPassesTest, DeletedHusbandAndWifeBothLeaveTheFamily) {
+  Database db(10, 3);
+  db.Marry(2, 1, 2, {3});
+  db.Person(1).Deleted = db.Person(2).Deleted = 1;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(2);
+  EXPECT_EQ(f.HusbandRecord, 0);
+  EXPECT_EQ(f.WifeRecord, 0);
+  EXPECT_EQ(f.Children[0], 3);
+  EXPECT_EQ(PersonsOnDisk().at(3).FatherRecord, 0);
+}
+
+TEST_F(RepairPassesTest, ASpouseWithoutAnEntryForTheFamilyLeavesIt) {
+  Database db(10, 3);
+  db.Marry(2, 1, 2);
+  db.Person(2).Spouses[0] = {};
+  db.Person(2).SpouseCount = 0;
+  WriteDatabase(db);
+
+  Mend();
+
+  EXPECT_EQ(FamiliesOnDisk().at(2).WifeRecord, 0);
+  EXPECT_EQ(PersonsOnDisk().at(1).Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+}
+
+TEST_F(RepairPassesTest, SpouseEntriesOfFamiliesThatDoNotNameThePersonOrAreDeletedGo) {
+  Database db(10, 5);
+  db.Marry(1, 1, 2);
+  db.Marry(3, 1, 4);
+  db.Family(3).Deleted = 1;
+  db.AddSpouse(1, 0, 4);  // family 4 names nobody
+  db.AddSpouse(1, 2, 1);  // family 1 a second time
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::PersonRecord p = PersonsOnDisk().at(1);
+  EXPECT_EQ(p.SpouseCount, 1);
+  EXPECT_EQ(p.Spouses[0].SpouseFamily, 1);
+  EXPECT_EQ(p.Spouses[1], store::SpouseEntry{});
+}
+
+TEST_F(RepairPassesTest, ASpouseNamingHimselfAsPartnerGetsTheOtherSpouse) {
+  // Nobody is his own spouse: the entry keeps its family and names the
+  // family's other spouse.
   Database db(10, 3);
   db.Marry(2, 1, 2);
   db.Marry(3, 3, 4);
@@ -203,7 +273,7 @@ TEST_F(RepairPassesTest, FamilyPassClearsASpousesOwnNumberAsPartnerInTheEntryOfT
   for (int n : {2, 3}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseFamily, n == 2 ? 2 : 3);
-    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseRecord, 0);
+    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseRecord, n == 2 ? 1 : 4);
     EXPECT_EQ(persons[static_cast<size_t>(n)].SpouseCount, 1);
   }
   EXPECT_EQ(persons[1].Spouses[0].SpouseRecord, 2);
@@ -236,6 +306,7 @@ TEST_F(RepairPassesTest, DeletedChildAndSpouseBeyondThePersonsLeaveTheFamily) {
   db.Person(4).Deleted = 1;
   db.Family(2).HusbandRecord = 11;
   db.Family(2).WifeRecord = 5;
+  db.AddSpouse(5, 11, 2);
   WriteDatabase(db);
 
   Mend();
@@ -246,6 +317,25 @@ TEST_F(RepairPassesTest, DeletedChildAndSpouseBeyondThePersonsLeaveTheFamily) {
   EXPECT_EQ(families[1].ChildCount, 1);
   EXPECT_EQ(families[2].HusbandRecord, 0);
   EXPECT_EQ(families[2].WifeRecord, 5);
+  EXPECT_EQ(PersonsOnDisk().at(5).Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+}
+
+TEST_F(RepairPassesTest, ChildListedTwiceOrAsASpouseOfTheFamilyKeepsOneSlot) {
+  Database db(10, 2);
+  db.Marry(1, 1, 2, {3, 3, 1});
+  db.Person(1).ParentFamily = 1;  // the husband as his own child
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(1);
+  EXPECT_EQ(f.Children[0], 3);
+  EXPECT_EQ(f.Children[1], 0);
+  EXPECT_EQ(f.Children[2], 0);
+  EXPECT_EQ(f.ChildCount, 1);
+  const store::PersonRecord husband = PersonsOnDisk().at(1);
+  EXPECT_EQ(husband.ParentFamily, 0);
+  EXPECT_EQ(husband.FatherRecord, 0);
 }
 
 TEST_F(RepairPassesTest, DeletedRecordsAtTheEndAreCutAndTheRestCounted) {
