@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_state.h"
 #include "datamend/link_tables.h"
@@ -14,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "store/file_set.h"
 #include "store/person_run.h"
+#include "tui/error_report.h"
 
 namespace datamend {
 namespace {
@@ -25,6 +27,8 @@ using store::StoreFile;
 // Links are words, so no record above 65535 can be named by any link; the
 // passes look at records 1-65535 only.
 constexpr int32_t kLastAddressableRecord = 65535;
+constexpr int kErrorNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
 
 RepairCounts& Counts() {
   return Repair().counts;
@@ -40,20 +44,31 @@ uint16_t FamilyOrZero(uint16_t n) {
   return static_cast<int32_t>(n) > Counts().familyCount ? 0 : n;
 }
 
+struct OpenFacts {
+  bool personCuttable = true;
+  bool familyCuttable = true;
+  int openError = 0;  // of the data file that could not be opened
+  StoreFile unopened = StoreFile::Person;
+};
+OpenFacts& Facts() {
+  static OpenFacts facts;
+  return facts;
+}
+
 // Opens an existing data file for reading and writing; it is never created.
 // The count is its whole records minus record 0, at most 65535.
 bool OpenDataFile(StoreFile file, int32_t& count, bool& cuttable) {
   int error = 0;
-  auto opened =
-      platform::DosFile::TryOpen(store::StoreFilePath(file), platform::OpenMode::ReadWrite, error);
-  if (!opened) return false;
-  const uint64_t records = opened->Size() / store::InfoOf(file).recordSize;
-  const uint64_t beyondZero = records == 0 ? 0 : records - 1;
+  if (!store::OpenExistingStoreFile(file, error)) {
+    Facts().openError = error;
+    Facts().unopened = file;
+    return false;
+  }
+  const auto beyondZero = static_cast<uint64_t>(store::Count(file));
   // A file with records beyond the last one a link can name is not cut:
   // the cut would drop records the passes never looked at.
   cuttable = beyondZero <= static_cast<uint64_t>(kLastAddressableRecord);
   count = static_cast<int32_t>(std::min<uint64_t>(beyondZero, kLastAddressableRecord));
-  store::Store().files[static_cast<size_t>(file)] = std::move(*opened);
   store::Count(file) = count;
   // The passes rewrite the file record after record: the writes go to it in
   // long runs.
@@ -68,19 +83,30 @@ void FlushDataFiles() {
   store::FlushStoreFile(StoreFile::Family);
 }
 
-struct OpenFacts {
-  bool personCuttable = true;
-  bool familyCuttable = true;
-};
-OpenFacts& Facts() {
-  static OpenFacts facts;
-  return facts;
+// The refusal's lines, logged and kept for the program to show again.
+void Refuse(std::vector<std::string> lines) {
+  for (const std::string& line : lines) LogLine(line);
+  Repair().refusal = std::move(lines);
 }
 
+// A file that is not there (or a data path that is not) suggests the
+// program runs from another directory; any other failure is named.
 void ReportUnableToOpen() {
-  LogLine("Unable to open files!");
-  LogLine("This program must be run from the same directory that the");
-  LogLine("Kinstead v1.1x program files reside in!");
+  const int error = Facts().openError;
+  if (error == kErrorNotFound || error == kErrorPathNotFound) {
+    Refuse({"Unable to open files!", "This program must be run from the same directory that the",
+            "Kinstead v1.1x program files reside in!"});
+    return;
+  }
+  Refuse({"Unable to open files!",
+          std::string(store::InfoOf(Facts().unopened).name) +
+              " cannot be opened for reading and writing:",
+          tui::ErrorText(error) + " (DOS error " + std::to_string(error) + ")."});
+}
+
+void ReportDamage(const store::DatabaseDamage& damage) {
+  Refuse({"The database is damaged!", store::DescribeDamage(damage) + ".",
+          "Nothing was changed.  Restore the missing file from a backup."});
 }
 
 // The passes change numbers only. They read the numbers of a record into
@@ -466,6 +492,10 @@ void SaveDeletedCounts() {
 
 RepairOutcome RunRepairPasses() {
   const LogLineBatch batch;
+  if (auto damage = store::FindDatabaseDamage(config::Configuration().Settings.DataPath)) {
+    ReportDamage(*damage);
+    return RepairOutcome::DamagedDatabase;
+  }
   const bool opened = OpenAndCleanRecordZero();
   if (!opened) {
     ReportUnableToOpen();
@@ -474,6 +504,7 @@ RepairOutcome RunRepairPasses() {
     return RepairOutcome::UnableToOpen;
   }
   PersonPass();
+  Counts().unreadableFiles = SupplementaryCheck().unreadableFiles;
   FamilyPass();
   RecheckPass();
   CutDeletedRecords();

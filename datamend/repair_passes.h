@@ -16,11 +16,15 @@
 // one run leaves each link on both sides or on neither, and a second run
 // finds nothing to change.
 // Every step is a log line. A failing read or write ends the pass it happens
-// in, as the end of the file would; only a failure to open PERSON.DAT or
-// FAMILY.DAT is reported.
+// in, as the end of the file would; a failure to open PERSON.DAT or
+// FAMILY.DAT is reported with its cause, a damaged database (one of them
+// missing while the other holds records) is refused before anything is
+// written, and a supplementary file that cannot be opened is named in the log.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "datamend/supplementary_check.h"
 
@@ -31,6 +35,7 @@ struct RepairCounts {
   int32_t familyCount = 0;
   uint16_t deletedPersons = 0;
   uint16_t deletedFamilies = 0;
+  int unreadableFiles = 0;  // supplementary files that exist but could not be opened
 };
 
 // How the passes go about their work; every form gives the same files and
@@ -54,13 +59,16 @@ constexpr RepairForm kReferenceForm{SupplementaryScan::PerPerson, false, false};
 struct RepairState {
   RepairForm form;
   RepairCounts counts;
+  // The lines of a run that repaired nothing, as logged.
+  std::vector<std::string> refusal;
 };
 RepairState& Repair();
 void ResetRepair(RepairForm form = kFastForm);
 
 enum class RepairOutcome {
   Done,
-  UnableToOpen,  // PERSON.DAT or FAMILY.DAT could not be opened; nothing was changed after that
+  UnableToOpen,     // PERSON.DAT or FAMILY.DAT could not be opened; nothing was changed after that
+  DamagedDatabase,  // one of them is missing while the other holds records; nothing was changed
 };
 
 // Runs every pass on the database of config::Configuration().Settings, whose

@@ -212,7 +212,7 @@ class DatamendTest : public ::testing::Test {
   std::map<std::string, Bytes> RepairedFiles() const {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(Path("DATA")))
-      if (entry.is_regular_file())
+      if (fs::is_regular_file(entry.symlink_status()))
         files[entry.path().filename().string()] = test_support::ReadHostBytes(entry.path());
     files["TEST.SET"] = ReadBytes("TEST.SET");
     return files;

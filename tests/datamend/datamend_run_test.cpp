@@ -189,6 +189,23 @@ TEST_F(DatamendRunTest, WholeRunRepairsLogsAndWaitsForAKey) {
   EXPECT_EQ(RunWithKeys({"Y", "Enter", "Enter"}), 0);
 }
 
+TEST_F(DatamendRunTest, DamagedDatabaseEndsWithItsCauseOnTheScreenAndAfterIt) {
+  WriteConfigFile("TEST");
+  WriteSoundDatabase("TEST");
+  fs::remove(Path(DataFile("FAMILY.DAT")));
+  const Bytes personsBefore = ReadBytes(DataFile("PERSON.DAT"));
+
+  EXPECT_EQ(RunWithKeys({"Y", "Enter"}), 0);
+
+  const std::vector<std::string> lines = {
+      "The database is damaged!", "FAMILY.DAT is missing while PERSON.DAT holds records.",
+      "Nothing was changed.  Restore the missing file from a backup."};
+  EXPECT_EQ(datamend::Datamend().closingLines, lines);
+  for (const std::string& line : lines) EXPECT_TRUE(Shows(Screen(), line)) << line;
+  EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), personsBefore);
+  EXPECT_FALSE(Exists(DataFile("FAMILY.DAT")));
+}
+
 TEST_F(DatamendRunTest, UnreadableConfigFileEndsThroughTheRuntimeError) {
   fs::create_directory(Path("CONFIG.DAT"));  // exists as a name, cannot be read
   Term().Script({"Y"});
@@ -259,6 +276,28 @@ TEST_F(DatamendRunTest, BatchModeFailuresHaveTheirExitCodes) {
   EXPECT_EQ(unable.code, datamend::kExitUnableToOpen);
   EXPECT_TRUE(Shows(unable.output, "Unable to open files!"));
   EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
+
+  Database halfMissing(3, 1);  // its PERSON.DAT goes, FAMILY.DAT holds a family
+  WriteDatabase(halfMissing);
+  WriteSettingsFile("HALF");
+  fs::remove(Path(DataFile("PERSON.DAT")));
+  const test_support::ShellResult damaged = RunProgram("--yes HALF");
+  EXPECT_EQ(damaged.code, datamend::kExitUnableToOpen);
+  EXPECT_TRUE(Shows(damaged.output,
+                    "The database is damaged!\nPERSON.DAT is missing while FAMILY.DAT holds "
+                    "records.\n"));
+  EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
+
+  Database withCensus(3, 0);
+  store::SetFlag(withCensus.Person(2).PersonFlags, 3, true);
+  WriteDatabase(withCensus);
+  fs::create_directory(Path(DataFile("CENS.DAT")));
+  WriteSettingsFile("CENSUS");
+  const test_support::ShellResult unreadable = RunProgram("--yes CENSUS");
+  EXPECT_EQ(unreadable.code, datamend::kExitFilesUnreadable);
+  EXPECT_TRUE(Shows(unreadable.output, "ERROR! - CENS.DAT cannot be opened: "));
+  EXPECT_TRUE(Shows(unreadable.output, "Done!  You should reindex the database now.\n"));
+  EXPECT_TRUE(store::TestFlag(PersonsOnDisk().at(2).PersonFlags, 3));
 
   const test_support::ShellResult help = RunProgram("--help");
   EXPECT_EQ(help.code, 0);

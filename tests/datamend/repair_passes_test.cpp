@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "datamend_fixture.h"
+#include "platform/file_faults.h"
 
 namespace datamend_test {
 namespace {
@@ -366,32 +369,98 @@ TEST_F(RepairPassesTest, AllPersonsDeletedLeavesOnlyRecordZero) {
   EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 0);
 }
 
-TEST_F(RepairPassesTest, MissingPersonFileIsReportedAndNotCreated) {
-  Database db(1, 1);
-  WriteDatabase(db);
-  fs::remove(Path(DataFile("PERSON.DAT")));
+// PERSON.DAT and FAMILY.DAT are never created; one missing while the other
+// holds records is a damaged database, refused before anything is written.
+TEST_F(RepairPassesTest, MissingDataFilesAreReportedAndNotCreated) {
+  struct Case {
+    const char* name;
+    int persons, families;
+    std::vector<const char*> removed;
+    datamend::RepairOutcome outcome;
+    std::vector<std::string> lines;  // the log, after the first line
+  };
+  const std::vector<std::string> unable = {
+      "Unable to open files!", "This program must be run from the same directory that the",
+      "Kinstead v1.1x program files reside in!"};
+  const Case cases[] = {
+      {"both missing",
+       1,
+       1,
+       {"PERSON.DAT", "FAMILY.DAT"},
+       datamend::RepairOutcome::UnableToOpen,
+       unable},
+      {"persons missing, families there",
+       1,
+       1,
+       {"PERSON.DAT"},
+       datamend::RepairOutcome::DamagedDatabase,
+       {"PERSON.DAT is missing while FAMILY.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"families missing, persons there",
+       1,
+       0,
+       {"FAMILY.DAT"},
+       datamend::RepairOutcome::DamagedDatabase,
+       {"FAMILY.DAT is missing while PERSON.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"families missing, no person",
+       0,
+       1,
+       {"FAMILY.DAT"},
+       datamend::RepairOutcome::UnableToOpen,
+       {"Cleaning PERSON.DAT record #0", "Opening family database file: FAMILY.DAT",
+        "Unable to open files!", "This program must be run from the same directory that the",
+        "Kinstead v1.1x program files reside in!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("DATA"));
+    WriteDatabase(Database(c.persons, c.families));
+    for (const char* name : c.removed) fs::remove(Path(DataFile(name)));
+    WriteSettingsFile("TEST");
+    const auto before = RepairedFiles();
 
-  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+    EXPECT_EQ(Mend(), c.outcome);
 
-  EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
-  EXPECT_THAT(LogLines(),
-              ElementsAre("Opening person database file: PERSON.DAT", "Unable to open files!",
-                          "This program must be run from the same directory that the",
-                          "Kinstead v1.1x program files reside in!"));
-  EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
+    for (const char* name : c.removed) EXPECT_FALSE(Exists(DataFile(name)));
+    ASSERT_FALSE(LogLines().empty());
+    EXPECT_EQ(std::vector<std::string>(LogLines().begin() + 1, LogLines().end()), c.lines);
+    if (c.outcome == datamend::RepairOutcome::DamagedDatabase) {
+      EXPECT_EQ(LogLines()[0], "The database is damaged!");
+      EXPECT_EQ(RepairedFiles(), before);
+    }
+    EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
+  }
 }
 
-TEST_F(RepairPassesTest, MissingFamilyFileIsReportedAfterPersonRecordZero) {
-  Database db(1, 1);
-  WriteDatabase(db);
-  fs::remove(Path(DataFile("FAMILY.DAT")));
+// PERSON.DAT on write-protected media (or without write permission): the
+// refusal names the cause, not the program directory.
+TEST_F(RepairPassesTest, DataFileThatCannotBeWrittenIsReportedWithItsCause) {
+  for (const char* name : {"PERSON.DAT", "FAMILY.DAT"}) {
+    SCOPED_TRACE(name);
+    WriteDatabase(Database(2, 1));
+    WriteSettingsFile("TEST");
+    const auto before = RepairedFiles();
+    const std::string host = fs::canonical(Path(DataFile(name))).string();
+    const platform::FileFaultScope readOnly([&host](const platform::FileCall& call) {
+      return call.kind == platform::FileCallKind::Open && call.hostPath == host &&
+                     call.mode != platform::OpenMode::Read
+                 ? EROFS
+                 : 0;
+    });
 
-  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+    EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
 
-  EXPECT_FALSE(Exists(DataFile("FAMILY.DAT")));
-  EXPECT_EQ(LogLines().size(), 6u);
-  EXPECT_EQ(LogLines()[3], "Unable to open files!");
-  EXPECT_EQ(PersonsOnDisk().at(1).Surname, "Person1");
+    const auto& log = LogLines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "Unable to open files!");
+    EXPECT_EQ(log[log.size() - 2],
+              std::string(name) + " cannot be opened for reading and writing:");
+    EXPECT_EQ(log.back(), "CRITICAL ERROR: Disk is write-protected (DOS error 150).");
+    if (std::string(name) == "PERSON.DAT") {
+      EXPECT_EQ(RepairedFiles(), before);  // nothing was written
+    }
+  }
 }
 
 }  // namespace
