@@ -269,7 +269,8 @@ int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std
         << run.FamiliesExported << " families\n";
     if (run.NoteFlagsKept != 0)
       err << "KSGED: the database was opened for reading only: " << run.NoteFlagsKept
-          << " persons keep in PERSON.DAT the flag of a note file that is missing\n";
+          << (run.NoteFlagsKept == 1 ? " person keeps" : " persons keep")
+          << " in PERSON.DAT the flag of a note file that is missing\n";
     store::CloseDatabase();
     return 0;
   } catch (const CommandFailure& failure) {

@@ -151,12 +151,14 @@ Opening OpenOrCreate(StoreFile file) {
   CloseStoreFile(file);
   int error = 0;
   auto opened = platform::DosFile::TryOpen(path, platform::OpenMode::ReadWrite, error);
-  const int writeError = error;
-  if (!opened && CannotBeWritten(error) && ReadsWhenProtected())
+  int readOnlyBecause = 0;
+  if (!opened && CannotBeWritten(error) && ReadsWhenProtected()) {
+    readOnlyBecause = error;
     opened = platform::DosFile::TryOpen(path, platform::OpenMode::Read, error);
+  }
   if (opened) {
     FileHandle(file) = std::move(*opened);
-    Store().readOnlyBecause[Index(file)] = error == 0 ? 0 : writeError;
+    Store().readOnlyBecause[Index(file)] = readOnlyBecause;
     return Opening::Existing;
   }
   if (error != kErrorNotFound) platform::FailDos(error, path);
