@@ -176,13 +176,14 @@ void CheckParents(uint16_t i, PersonRecord& p) {
   if (!ListsChild(family, i) || family.deleted != 0) p.ParentFamily = 0;
 }
 
-// Whether the spouse entry of person i stays: it names a live family that
-// names the person, and a partner (when it names one) among its spouses.
-bool KeepsSpouseEntry(uint16_t i, const store::SpouseEntry& entry) {
-  if (entry.SpouseFamily == 0) return false;
-  const FamilyLinks& family = LinksOfFamily(entry.SpouseFamily);
-  if (family.deleted != 0 || !NamesSpouse(family, i)) return false;
-  return entry.SpouseRecord == 0 || NamesSpouse(family, entry.SpouseRecord);
+// Whether a spouse entry of person i naming `partner` (0: none) and
+// `family` stays: a live family that names the person, and the partner
+// among its spouses.
+bool KeepsSpouseEntry(uint16_t i, uint16_t partner, uint16_t family) {
+  if (family == 0) return false;
+  const FamilyLinks& links = LinksOfFamily(family);
+  if (links.deleted != 0 || !NamesSpouse(links, i)) return false;
+  return partner == 0 || NamesSpouse(links, partner);
 }
 
 // Entries kept (each family once) move to the front in their order: their
@@ -191,18 +192,17 @@ store::SpouseEntrySet CheckSpouses(uint16_t i, PersonRecord& p) {
   store::SpouseEntrySet kept;
   size_t count = 0;
   for (size_t k = 0; k < store::kMaxSpouses; ++k) {
-    store::SpouseEntry entry = p.Spouses[k];
-    entry.SpouseRecord = entry.SpouseRecord == i ? 0 : PersonOrZero(entry.SpouseRecord);
-    entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
-    if (!KeepsSpouseEntry(i, entry)) continue;
+    const uint16_t record = p.Spouses[k].SpouseRecord;
+    const uint16_t partner = record == i ? 0 : PersonOrZero(record);
+    const uint16_t family = FamilyOrZero(p.Spouses[k].SpouseFamily);
+    if (!KeepsSpouseEntry(i, partner, family)) continue;
     const auto first = p.Spouses.begin();
-    if (std::any_of(first, first + static_cast<long>(count), [&](const store::SpouseEntry& e) {
-          return e.SpouseFamily == entry.SpouseFamily;
-        }))
+    if (std::any_of(first, first + static_cast<long>(count),
+                    [family](const store::SpouseEntry& e) { return e.SpouseFamily == family; }))
       continue;  // the family has its entry already
     store::SpouseEntry& to = p.Spouses[count++];
-    to.SpouseRecord = entry.SpouseRecord;
-    to.SpouseFamily = entry.SpouseFamily;
+    to.SpouseRecord = partner;
+    to.SpouseFamily = family;
     kept.set(k);
   }
   for (size_t k = count; k < store::kMaxSpouses; ++k)
@@ -388,9 +388,14 @@ void CutFile(StoreFile file, int32_t& count, uint16_t& deleted, bool cuttable,
 
 }  // namespace
 
+namespace {
+// Made before the program starts (constant initialisation), so that reaching
+// it, as the passes do for every link they look at, needs no first-use check.
+constinit RepairState repairState;
+}  // namespace
+
 RepairState& Repair() {
-  static RepairState state;
-  return state;
+  return repairState;
 }
 
 void ResetRepair(RepairForm form) {
