@@ -193,14 +193,23 @@ DataFileProbe Probe(const std::string& dataPath, StoreFile file) {
   return probe;
 }
 
+// The damage that the probes of the two files show.
+std::optional<DatabaseDamage> DamageOf(const DataFileProbe& person, const DataFileProbe& family) {
+  const std::string_view personName = InfoOf(StoreFile::Person).name;
+  const std::string_view familyName = InfoOf(StoreFile::Family).name;
+  if (person.missing && family.records > 0) return DatabaseDamage{personName, familyName};
+  if (family.missing && person.records > 0) return DatabaseDamage{familyName, personName};
+  return std::nullopt;
+}
+
 // A damaged database, or one whose missing file must not be created because
 // the other cannot be read (and may hold records), fails before any file is
 // opened.
 void RefuseDamagedDatabase(const std::string& dataPath) {
-  if (auto damage = FindDatabaseDamage(dataPath))
-    platform::FailDos(kErrorNotFound, DescribeDamage(*damage));
   const DataFileProbe person = Probe(dataPath, StoreFile::Person);
   const DataFileProbe family = Probe(dataPath, StoreFile::Family);
+  if (auto damage = DamageOf(person, family))
+    platform::FailDos(kErrorNotFound, DescribeDamage(*damage));
   if (person.missing && family.error != 0)
     platform::FailDos(family.error, dataPath + std::string(InfoOf(StoreFile::Family).name));
   if (family.missing && person.error != 0)
@@ -210,13 +219,7 @@ void RefuseDamagedDatabase(const std::string& dataPath) {
 }  // namespace
 
 std::optional<DatabaseDamage> FindDatabaseDamage(const std::string& dataPath) {
-  const DataFileProbe person = Probe(dataPath, StoreFile::Person);
-  const DataFileProbe family = Probe(dataPath, StoreFile::Family);
-  const std::string_view personName = InfoOf(StoreFile::Person).name;
-  const std::string_view familyName = InfoOf(StoreFile::Family).name;
-  if (person.missing && family.records > 0) return DatabaseDamage{personName, familyName};
-  if (family.missing && person.records > 0) return DatabaseDamage{familyName, personName};
-  return std::nullopt;
+  return DamageOf(Probe(dataPath, StoreFile::Person), Probe(dataPath, StoreFile::Family));
 }
 
 std::string DescribeDamage(const DatabaseDamage& damage) {

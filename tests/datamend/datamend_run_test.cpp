@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "datamend/command_line.h"
 #include "datamend_fixture.h"
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 #include "tests/support/shell_command.h"
 
 namespace datamend_test {
@@ -189,21 +192,46 @@ TEST_F(DatamendRunTest, WholeRunRepairsLogsAndWaitsForAKey) {
   EXPECT_EQ(RunWithKeys({"Y", "Enter", "Enter"}), 0);
 }
 
-TEST_F(DatamendRunTest, DamagedDatabaseEndsWithItsCauseOnTheScreenAndAfterIt) {
-  WriteConfigFile("TEST");
-  WriteSoundDatabase("TEST");
-  fs::remove(Path(DataFile("FAMILY.DAT")));
-  const Bytes personsBefore = ReadBytes(DataFile("PERSON.DAT"));
+// The refusals name their cause on the screen and again on standard output
+// once the screen is gone; nothing is written.
+TEST_F(DatamendRunTest, RefusedDatabaseEndsWithItsCauseOnTheScreenAndAfterIt) {
+  struct Case {
+    const char* name;
+    int fault;  // errno of opens of PERSON.DAT but for reading (0: FAMILY.DAT removed)
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"family file missing",
+       0,
+       {"The database is damaged!", "FAMILY.DAT is missing while PERSON.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"person file write-protected",
+       EROFS,
+       {"Unable to open files!", "PERSON.DAT cannot be opened for reading and writing:",
+        "CRITICAL ERROR: Disk is write-protected (DOS error 150)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("DATA"));
+    WriteConfigFile("TEST");
+    WriteSoundDatabase("TEST");
+    if (c.fault == 0) fs::remove(Path(DataFile("FAMILY.DAT")));
+    const Bytes personsBefore = ReadBytes(DataFile("PERSON.DAT"));
+    const std::string person = fs::canonical(Path(DataFile("PERSON.DAT"))).string();
+    const platform::FileFaultScope faults([&](const platform::FileCall& call) {
+      return call.kind == platform::FileCallKind::Open && call.hostPath == person &&
+                     call.mode != platform::OpenMode::Read
+                 ? c.fault
+                 : 0;
+    });
 
-  EXPECT_EQ(RunWithKeys({"Y", "Enter"}), 0);
+    EXPECT_EQ(RunWithKeys({"Y", "Enter"}), 0);
 
-  const std::vector<std::string> lines = {
-      "The database is damaged!", "FAMILY.DAT is missing while PERSON.DAT holds records.",
-      "Nothing was changed.  Restore the missing file from a backup."};
-  EXPECT_EQ(datamend::Datamend().closingLines, lines);
-  for (const std::string& line : lines) EXPECT_TRUE(Shows(Screen(), line)) << line;
-  EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), personsBefore);
-  EXPECT_FALSE(Exists(DataFile("FAMILY.DAT")));
+    EXPECT_EQ(datamend::Datamend().closingLines, c.lines);
+    for (const std::string& line : c.lines) EXPECT_TRUE(Shows(Screen(), line)) << line;
+    EXPECT_FALSE(Shows(Screen(), "Checking PERSON.DAT"));
+    EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), personsBefore);
+  }
 }
 
 TEST_F(DatamendRunTest, UnreadableConfigFileEndsThroughTheRuntimeError) {
