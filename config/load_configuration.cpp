@@ -8,6 +8,7 @@
 #include "config/config_state.h"
 #include "config/database_screens.h"
 #include "config/palette.h"
+#include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 #include "tui/keyboard.h"
@@ -139,6 +140,25 @@ void ResolveInvalidPaths() {
   }
 }
 
+// A damaged database is not opened (see store::FindDatabaseDamage): the box
+// says why, and the program ends once a key is pressed, before any file of
+// the database is created or changed.
+void RefuseDamagedDatabase() {
+  const std::string& dataPath = Configuration().Settings.DataPath;
+  const auto damage = store::FindDatabaseDamage(dataPath);
+  if (!damage) return;
+  {
+    ClearedScreen cleared;
+    const PaletteState& p = Palette();
+    tui::PopupGuard popup(1, 10, 80, 16, p.White, p.Red, 1);
+    ShowMessageBox(1, 10, 80, 16, " Error ",
+                   {"The database is damaged:", store::DescribeDamage(*damage) + ".",
+                    "Data files path: " + dataPath,
+                    "Restore the missing file from a backup.  Nothing was changed."});
+  }
+  throw platform::ProgramExit(kExitDamagedDatabase);
+}
+
 void AssignAuxiliaryFiles() {
   ConfigState& state = Configuration();
   const std::string& data = state.Settings.DataPath;
@@ -150,6 +170,12 @@ void AssignAuxiliaryFiles() {
 }
 
 }  // namespace
+
+std::string DamagedDatabaseMessage(const store::DatabaseDamage& damage) {
+  return "the database in " + Configuration().Settings.DataPath +
+         " is damaged: " + store::DescribeDamage(damage) +
+         " (restore it from a backup; nothing was changed)";
+}
 
 store::StoreSettings StoreSettingsFromConfig() {
   const ConfigState& state = Configuration();
@@ -231,6 +257,7 @@ void LoadConfiguration() {
   OpenCurrentSettings();
   while (!CheckPathsOnce()) ResolveInvalidPaths();
   AssignAuxiliaryFiles();
+  RefuseDamagedDatabase();
   store::OpenDatabase(StoreSettingsFromConfig());
   LoadPrinterDriver();
   EnsureMacroFile();

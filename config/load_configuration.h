@@ -18,8 +18,18 @@ namespace config {
 // three paths; name the auxiliary files; open PERSON.DAT, FAMILY.DAT and the
 // four load-time indexes; printer driver; MACRO.DAT, MARGINS.DAT, UPDATE.HST,
 // HOTKEY.DAT; disk space. Leaves the configuration state filled and the
-// database open. File failures throw DosError.
+// database open. File failures throw DosError. A damaged database (one of
+// PERSON.DAT and FAMILY.DAT missing while the other holds records) is shown
+// in an error box and ends the program (platform::ProgramExit with
+// kExitDamagedDatabase) before anything is written.
 void LoadConfiguration();
+
+// The exit code of a program that found its database damaged: the DOS
+// number of "file not found".
+constexpr int kExitDamagedDatabase = 2;
+// The one-line message of a command that found the current database (its
+// settings read) damaged.
+std::string DamagedDatabaseMessage(const store::DatabaseDamage& damage);
 
 // What the store takes from the configuration and the current database's
 // settings (paths, notes layout, reindex flag, deleted counters).

@@ -38,7 +38,9 @@ std::string UsageText() {
          "  --yes NAME  no questions: go on, re-create a wrong-sized CONFIG.DAT,\n"
          "              repair database NAME; the log goes to standard output.\n"
          "              Exit code 0 after a repair, 2 when NAME.SET is missing or\n"
-         "              unreadable, 3 when PERSON.DAT or FAMILY.DAT cannot be opened.\n"
+         "              unreadable, 3 when PERSON.DAT or FAMILY.DAT cannot be opened\n"
+         "              or one is missing while the other holds records, 4 after a\n"
+         "              repair that could not open a supplementary file.\n"
          "  --help      this text\n"
          "\n"
          "Back up the data files first. Rebuild the indexes in Kinstead afterwards.\n";

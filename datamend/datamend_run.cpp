@@ -245,19 +245,17 @@ int RunDatamend(const DatamendOptions& options) {
   if (!ChooseDatabase()) return ExitRoutine(Batch() ? kExitSettingsNotFound : 0);
 
   ResetRepair(options.form);
-  if (RunRepairPasses() == RepairOutcome::UnableToOpen) {
+  if (RunRepairPasses() != RepairOutcome::Done) {
     // Ends at once with the screen as it is; the lines are shown again on
     // standard output, where they stay readable after the screen is gone.
     if (Batch()) return ExitRoutine(kExitUnableToOpen);
     PresentLog();
-    Datamend().closingLines = {"Unable to open files!",
-                               "This program must be run from the same directory that the",
-                               "Kinstead v1.1x program files reside in!"};
+    Datamend().closingLines = Repair().refusal;
     return 0;
   }
   LogLine("Done!  You should reindex the database now.");
   if (!Batch()) WaitForKeyAtEnd();
-  return ExitRoutine();
+  return ExitRoutine(Repair().counts.unreadableFiles != 0 && Batch() ? kExitFilesUnreadable : 0);
 }
 
 }  // namespace datamend

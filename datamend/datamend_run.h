@@ -22,10 +22,15 @@ struct DatamendOptions {
   RepairForm form = kFastForm;
 };
 
-// Exit codes of batch mode when the run could not repair anything (the
+// Exit codes of batch mode when the run could not repair everything (the
 // full-screen program ends with 0 on every path, as the user has seen why).
 constexpr int kExitSettingsNotFound = 2;
+// PERSON.DAT or FAMILY.DAT cannot be opened, or one of them is missing while
+// the other holds records.
 constexpr int kExitUnableToOpen = 3;
+// The repair ran, but a supplementary file could not be opened: its links
+// were not verified.
+constexpr int kExitFilesUnreadable = 4;
 
 struct DatamendState {
   DatamendOptions options;

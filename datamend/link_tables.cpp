@@ -21,15 +21,24 @@ void KeepFamilyLinks(int32_t count) {
 
 namespace {
 
+FamilyLinks LinksIn(const store::FamilyRecord& numbers) {
+  return {numbers.HusbandRecord, numbers.WifeRecord, numbers.Children, numbers.Deleted, true};
+}
+
 FamilyLinks ReadFamilyLinks(uint16_t n) {
   store::FamilyBytes bytes;  // the read fills it or fails
   store::ReadRecord(store::StoreFile::Family, n, bytes);
   static store::FamilyRecord numbers;  // its texts are never made
   store::UnpackNumbers(bytes, numbers);
-  return {numbers.HusbandRecord, numbers.WifeRecord, numbers.Children, numbers.Deleted, true};
+  return LinksIn(numbers);
 }
 
 }  // namespace
+
+void KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers) {
+  LinkTablesState& t = LinkTables();
+  if (t.familiesKept && n < t.families.size()) t.families[n] = LinksIn(numbers);
+}
 
 const FamilyLinks& LinksOfFamily(uint16_t n) {
   LinkTablesState& t = LinkTables();

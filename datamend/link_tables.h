@@ -3,6 +3,7 @@
 //
 // - the families the person pass follows: FAMILY.DAT is not written in that
 //   pass, so a family read once gives the same links for the rest of it;
+//   and the families as the family pass leaves them, for the re-check pass;
 // - every person's links as the person pass leaves them, which the family
 //   pass (spouses, children) and the re-check pass (parents) look at; kept in
 //   step with every person those passes change.
@@ -51,9 +52,12 @@ LinkTablesState& LinkTables();
 // Forgets both tables.
 void ResetLinkTables();
 
-// ---- Families, during the person pass ----
+// ---- Families, during the person pass and from the family pass on ----
 // Keeps the links of families 1..count from their first read on.
 void KeepFamilyLinks(int32_t count);
+// The links of family n's numbers as the family pass wrote them (or found
+// them the same), when the links of families are kept.
+void KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers);
 // Family n's links, read through the store the first time (a failed read
 // throws as the read does). Only for a family the caller found valid.
 const FamilyLinks& LinksOfFamily(uint16_t n);

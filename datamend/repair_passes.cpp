@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_state.h"
 #include "datamend/link_tables.h"
@@ -14,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "store/file_set.h"
 #include "store/person_run.h"
+#include "tui/error_report.h"
 
 namespace datamend {
 namespace {
@@ -25,6 +27,8 @@ using store::StoreFile;
 // Links are words, so no record above 65535 can be named by any link; the
 // passes look at records 1-65535 only.
 constexpr int32_t kLastAddressableRecord = 65535;
+constexpr int kErrorNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
 
 RepairCounts& Counts() {
   return Repair().counts;
@@ -40,20 +44,31 @@ uint16_t FamilyOrZero(uint16_t n) {
   return static_cast<int32_t>(n) > Counts().familyCount ? 0 : n;
 }
 
+struct OpenFacts {
+  bool personCuttable = true;
+  bool familyCuttable = true;
+  int openError = 0;  // of the data file that could not be opened
+  StoreFile unopened = StoreFile::Person;
+};
+OpenFacts& Facts() {
+  static OpenFacts facts;
+  return facts;
+}
+
 // Opens an existing data file for reading and writing; it is never created.
 // The count is its whole records minus record 0, at most 65535.
 bool OpenDataFile(StoreFile file, int32_t& count, bool& cuttable) {
   int error = 0;
-  auto opened =
-      platform::DosFile::TryOpen(store::StoreFilePath(file), platform::OpenMode::ReadWrite, error);
-  if (!opened) return false;
-  const uint64_t records = opened->Size() / store::InfoOf(file).recordSize;
-  const uint64_t beyondZero = records == 0 ? 0 : records - 1;
+  if (!store::OpenExistingStoreFile(file, error)) {
+    Facts().openError = error;
+    Facts().unopened = file;
+    return false;
+  }
+  const auto beyondZero = static_cast<uint64_t>(store::Count(file));
   // A file with records beyond the last one a link can name is not cut:
   // the cut would drop records the passes never looked at.
   cuttable = beyondZero <= static_cast<uint64_t>(kLastAddressableRecord);
   count = static_cast<int32_t>(std::min<uint64_t>(beyondZero, kLastAddressableRecord));
-  store::Store().files[static_cast<size_t>(file)] = std::move(*opened);
   store::Count(file) = count;
   // The passes rewrite the file record after record: the writes go to it in
   // long runs.
@@ -68,19 +83,30 @@ void FlushDataFiles() {
   store::FlushStoreFile(StoreFile::Family);
 }
 
-struct OpenFacts {
-  bool personCuttable = true;
-  bool familyCuttable = true;
-};
-OpenFacts& Facts() {
-  static OpenFacts facts;
-  return facts;
+// The refusal's lines, logged and kept for the program to show again.
+void Refuse(std::vector<std::string> lines) {
+  for (const std::string& line : lines) LogLine(line);
+  Repair().refusal = std::move(lines);
 }
 
+// A file that is not there (or a data path that is not) suggests the
+// program runs from another directory; any other failure is named.
 void ReportUnableToOpen() {
-  LogLine("Unable to open files!");
-  LogLine("This program must be run from the same directory that the");
-  LogLine("Kinstead v1.1x program files reside in!");
+  const int error = Facts().openError;
+  if (error == kErrorNotFound || error == kErrorPathNotFound) {
+    Refuse({"Unable to open files!", "This program must be run from the same directory that the",
+            "Kinstead v1.1x program files reside in!"});
+    return;
+  }
+  Refuse({"Unable to open files!",
+          std::string(store::InfoOf(Facts().unopened).name) +
+              " cannot be opened for reading and writing:",
+          tui::ErrorText(error) + " (DOS error " + std::to_string(error) + ")."});
+}
+
+void ReportDamage(const store::DatabaseDamage& damage) {
+  Refuse({"The database is damaged!", store::DescribeDamage(damage) + ".",
+          "Nothing was changed.  Restore the missing file from a backup."});
 }
 
 // The passes change numbers only. They read the numbers of a record into
@@ -121,41 +147,62 @@ const PersonLinks& LinksOfPerson(uint16_t n) {
 }
 
 bool ListsChild(const FamilyLinks& family, uint16_t person) {
-  return std::find(family.children.begin(), family.children.end(), person) !=
-         family.children.end();
+  return std::find(family.children.begin(), family.children.end(), person) != family.children.end();
+}
+
+bool NamesSpouse(const FamilyLinks& family, uint16_t person) {
+  return family.husband == person || family.wife == person;
+}
+
+bool HasEntryFor(const PersonLinks& person, uint16_t family) {
+  return std::any_of(person.spouses.begin(), person.spouses.end(),
+                     [family](const PersonLinks::Spouse& s) { return s.family == family; });
+}
+
+// A parent beyond the persons, or the person himself, is none.
+uint16_t ParentOrZero(uint16_t person, uint16_t parent) {
+  return parent == person ? 0 : PersonOrZero(parent);
 }
 
 void CheckParents(uint16_t i, PersonRecord& p) {
-  p.FatherRecord = PersonOrZero(p.FatherRecord);
-  p.MotherRecord = PersonOrZero(p.MotherRecord);
+  p.FatherRecord = ParentOrZero(i, p.FatherRecord);
+  p.MotherRecord = ParentOrZero(i, p.MotherRecord);
   if (!ValidFamily(p.ParentFamily)) {
     p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
     return;
   }
   const FamilyLinks& family = LinksOfFamily(p.ParentFamily);
-  // The parents themselves are cleared by the re-check pass.
+  // The parents themselves are set by the re-check pass.
   if (!ListsChild(family, i) || family.deleted != 0) p.ParentFamily = 0;
 }
 
-// Entries still naming a family move to the front in their order: their
+// Whether a spouse entry of person i naming `partner` (0: none) and
+// `family` stays: a live family that names the person, and the partner
+// among its spouses.
+bool KeepsSpouseEntry(uint16_t i, uint16_t partner, uint16_t family) {
+  if (family == 0) return false;
+  const FamilyLinks& links = LinksOfFamily(family);
+  if (links.deleted != 0 || !NamesSpouse(links, i)) return false;
+  return partner == 0 || NamesSpouse(links, partner);
+}
+
+// Entries kept (each family once) move to the front in their order: their
 // numbers here (the record holds no texts), their bytes in RepairPerson.
-store::SpouseEntrySet CheckSpouses(PersonRecord& p) {
-  for (store::SpouseEntry& entry : p.Spouses) {
-    entry.SpouseRecord = PersonOrZero(entry.SpouseRecord);
-    entry.SpouseFamily = FamilyOrZero(entry.SpouseFamily);
-    if (entry.SpouseRecord == 0 || entry.SpouseFamily == 0) continue;
-    const FamilyLinks& family = LinksOfFamily(entry.SpouseFamily);
-    if (entry.SpouseRecord != family.husband && entry.SpouseRecord != family.wife)
-      entry.SpouseFamily = 0;
-  }
+store::SpouseEntrySet CheckSpouses(uint16_t i, PersonRecord& p) {
   store::SpouseEntrySet kept;
   size_t count = 0;
   for (size_t k = 0; k < store::kMaxSpouses; ++k) {
-    const store::SpouseEntry& entry = p.Spouses[k];
-    if (entry.SpouseFamily == 0) continue;
+    const uint16_t record = p.Spouses[k].SpouseRecord;
+    const uint16_t partner = record == i ? 0 : PersonOrZero(record);
+    const uint16_t family = FamilyOrZero(p.Spouses[k].SpouseFamily);
+    if (!KeepsSpouseEntry(i, partner, family)) continue;
+    const auto first = p.Spouses.begin();
+    if (std::any_of(first, first + static_cast<long>(count),
+                    [family](const store::SpouseEntry& e) { return e.SpouseFamily == family; }))
+      continue;  // the family has its entry already
     store::SpouseEntry& to = p.Spouses[count++];
-    to.SpouseRecord = entry.SpouseRecord;
-    to.SpouseFamily = entry.SpouseFamily;
+    to.SpouseRecord = partner;
+    to.SpouseFamily = family;
     kept.set(k);
   }
   for (size_t k = count; k < store::kMaxSpouses; ++k)
@@ -186,46 +233,92 @@ void RepairPerson(uint16_t n, RepairFn repair, PersonAccess access = PersonAcces
   KeepPersonLinks(n, Records().checked);  // as written
 }
 
+// A deleted person keeps the links he has: the passes take every link to
+// him away from the live records, and nothing reads his.
 void CheckPerson(uint16_t i) {
   LogNumberedLine(CheckingPersonText(), i);
-  RepairPerson(i, [i](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
-    CheckParents(i, p);
-    const store::SpouseEntrySet kept = CheckSpouses(p);
-    CheckSupplementaryLinks(i, p.PersonFlags);
-    if (p.Deleted != 0) ++Counts().deletedPersons;
-    return kept;
-  }, PersonAccess::InRun);
+  RepairPerson(
+      i,
+      [i](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
+        std::optional<store::SpouseEntrySet> kept;
+        if (p.Deleted == 0) {
+          CheckParents(i, p);
+          kept = CheckSpouses(i, p);
+        }
+        CheckSupplementaryLinks(i, p.PersonFlags);
+        if (p.Deleted != 0) ++Counts().deletedPersons;
+        return kept;
+      },
+      PersonAccess::InRun);
 }
 
-// The spouse entries of `spouse` that name family i with a partner other
-// than `partner` lose that partner; the record is written when one changed.
-void CheckSpouseEntries(const PersonLinks& spouse, uint16_t number, uint16_t family,
-                        uint16_t partner) {
+// The links of a spouse a family names (none for 0), copied: the reference
+// form reads every person into the same record.
+PersonLinks SpouseLinks(uint16_t spouse) {
+  return spouse == 0 ? PersonLinks{} : LinksOfPerson(spouse);
+}
+
+// A spouse of family i stays when he is a live person whose spouse entries
+// name the family; otherwise the family lets him go.
+uint16_t LinkedSpouse(uint16_t family, uint16_t spouse, const PersonLinks& links) {
+  return spouse != 0 && links.deleted == 0 && HasEntryFor(links, family) ? spouse : 0;
+}
+
+// The entry of `spouse` for the family names `partner` (0: the family names
+// no other spouse); the record is written when it named another.
+void NamePartner(uint16_t spouse, const PersonLinks& links, uint16_t family, uint16_t partner) {
+  if (spouse == 0) return;
   const auto namesOther = [&](uint16_t spouseRecord, uint16_t spouseFamily) {
-    return spouseFamily == family && spouseRecord != 0 && spouseRecord != partner;
+    return spouseFamily == family && spouseRecord != partner;
   };
-  if (std::none_of(spouse.spouses.begin(), spouse.spouses.end(),
+  if (std::none_of(links.spouses.begin(), links.spouses.end(),
                    [&](const PersonLinks::Spouse& s) { return namesOther(s.record, s.family); }))
     return;
-  RepairPerson(number, [&](PersonRecord& changed) -> std::optional<store::SpouseEntrySet> {
+  RepairPerson(spouse, [&](PersonRecord& changed) -> std::optional<store::SpouseEntrySet> {
     for (store::SpouseEntry& entry : changed.Spouses)
-      if (namesOther(entry.SpouseRecord, entry.SpouseFamily)) entry.SpouseRecord = 0;
+      if (namesOther(entry.SpouseRecord, entry.SpouseFamily)) entry.SpouseRecord = partner;
     return std::nullopt;
   });
 }
 
+// Slot k of family i holds a child of it: a live person whose parent family
+// it is, not one of its spouses, and not listed in an earlier slot.
+bool HoldsChild(uint16_t i, const FamilyRecord& f, size_t k) {
+  const uint16_t child = f.Children[k];
+  if (child == f.HusbandRecord || child == f.WifeRecord) return false;
+  if (std::find(f.Children.begin(), f.Children.begin() + static_cast<long>(k), child) !=
+      f.Children.begin() + static_cast<long>(k))
+    return false;
+  const PersonLinks& person = LinksOfPerson(child);
+  return person.parentFamily == i && person.deleted == 0;
+}
+
 void CheckChildren(uint16_t i, FamilyRecord& f) {
   f.ChildCount = 0;
-  for (uint16_t& child : f.Children) {
+  for (size_t k = 0; k < f.Children.size(); ++k) {
+    uint16_t& child = f.Children[k];
     child = PersonOrZero(child);
-    if (child != 0) {
-      const PersonLinks& person = LinksOfPerson(child);
-      if (person.parentFamily != i || person.deleted != 0) child = 0;
-    }
+    if (child != 0 && !HoldsChild(i, f, k)) child = 0;
     if (child != 0) ++f.ChildCount;
   }
 }
 
+// The spouses and children of live family i; each link kept stands on both
+// sides once the re-check pass has set the children's parents.
+void CheckFamilyLinks(uint16_t i, FamilyRecord& f) {
+  f.HusbandRecord = PersonOrZero(f.HusbandRecord);
+  f.WifeRecord = PersonOrZero(f.WifeRecord);
+  if (f.WifeRecord == f.HusbandRecord) f.WifeRecord = 0;  // nobody is his own spouse
+  const PersonLinks husband = SpouseLinks(f.HusbandRecord);
+  const PersonLinks wife = SpouseLinks(f.WifeRecord);
+  f.HusbandRecord = LinkedSpouse(i, f.HusbandRecord, husband);
+  f.WifeRecord = LinkedSpouse(i, f.WifeRecord, wife);
+  NamePartner(f.HusbandRecord, husband, i, f.WifeRecord);
+  NamePartner(f.WifeRecord, wife, i, f.HusbandRecord);
+  CheckChildren(i, f);
+}
+
+// A deleted family keeps its links, as a deleted person does.
 void CheckFamily(uint16_t i) {
   LogNumberedLine(CheckingFamilyText(), i);
   store::FamilyBytes read;  // the read fills it or fails
@@ -233,36 +326,39 @@ void CheckFamily(uint16_t i) {
   FamilyRecord& f = Records().family;
   store::UnpackNumbers(read, f);
   f.RecordNumber = i;
-  f.HusbandRecord = PersonOrZero(f.HusbandRecord);
-  f.WifeRecord = PersonOrZero(f.WifeRecord);
-  if (f.HusbandRecord != 0) {
-    // With no wife this reads the blank record 0.
-    const PersonLinks& wife = LinksOfPerson(f.WifeRecord);
-    const bool deleted = wife.deleted != 0;
-    CheckSpouseEntries(wife, f.WifeRecord, i, f.HusbandRecord);
-    if (deleted) f.WifeRecord = 0;
-  }
-  if (f.WifeRecord != 0) {
-    const PersonLinks& husband = LinksOfPerson(f.HusbandRecord);
-    const bool deleted = husband.deleted != 0;
-    CheckSpouseEntries(husband, f.HusbandRecord, i, f.WifeRecord);
-    if (deleted) f.HusbandRecord = 0;
-  }
-  CheckChildren(i, f);
-  if (f.Deleted != 0) ++Counts().deletedFamilies;
+  if (f.Deleted == 0)
+    CheckFamilyLinks(i, f);
+  else
+    ++Counts().deletedFamilies;
   store::FamilyBytes bytes = store::RepackedFamily(read);
   store::PackNumbers(f, bytes);
   // Bytes the file holds already are not written again.
   if (bytes != read) store::WriteRecord(StoreFile::Family, i, bytes);
+  KeepFamilyLinksOf(i, f);
 }
 
+// A live person's parents are those of the family that lists him as its
+// child; without one he has none.
 void RecheckPerson(uint16_t i) {
   LogNumberedLine(RecheckingPersonText(), i);
   const PersonLinks& read = LinksOfPerson(i);
-  if (ValidFamily(read.parentFamily)) return;
-  if (read.parentFamily == 0 && read.father == 0 && read.mother == 0) return;  // as it stands
-  RepairPerson(i, [](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
-    p.ParentFamily = p.FatherRecord = p.MotherRecord = 0;
+  if (read.deleted != 0) return;
+  const uint16_t readFamily = read.parentFamily, readFather = read.father, readMother = read.mother;
+  uint16_t parentFamily = 0, father = 0, mother = 0;
+  if (ValidFamily(readFamily)) {
+    const FamilyLinks& family = LinksOfFamily(readFamily);
+    if (family.deleted == 0 && ListsChild(family, i)) {
+      parentFamily = readFamily;
+      father = family.husband;
+      mother = family.wife;
+    }
+  }
+  if (readFamily == parentFamily && readFather == father && readMother == mother)
+    return;  // as it stands
+  RepairPerson(i, [&](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
+    p.ParentFamily = parentFamily;
+    p.FatherRecord = father;
+    p.MotherRecord = mother;
     return std::nullopt;
   });
 }
@@ -292,9 +388,14 @@ void CutFile(StoreFile file, int32_t& count, uint16_t& deleted, bool cuttable,
 
 }  // namespace
 
+namespace {
+// Made before the program starts (constant initialisation), so that reaching
+// it, as the passes do for every link they look at, needs no first-use check.
+constinit RepairState repairState;
+}  // namespace
+
 RepairState& Repair() {
-  static RepairState state;
-  return state;
+  return repairState;
 }
 
 void ResetRepair(RepairForm form) {
@@ -350,15 +451,20 @@ void PersonPass() {
 
 void FamilyPass() {
   Counts().deletedFamilies = 0;
+  // The families as this pass writes them, for the re-check pass.
+  if (Repair().form.linksInMemory) KeepFamilyLinks(Counts().familyCount);
   try {
     for (int32_t i = 1; i <= Counts().familyCount; ++i) CheckFamily(static_cast<uint16_t>(i));
     FlushDataFiles();
   } catch (const platform::DosError&) {
-    // A failed read or write ends the pass, as the end of the file would.
+    // A failed read or write ends the pass, as the end of the file would;
+    // the passes after it read the records from the files.
     DropPersonLinks();
+    DropFamilyLinks();
   }
 }
 
+// FAMILY.DAT is not written in this pass.
 void RecheckPass() {
   try {
     for (int32_t i = 1; i <= Counts().personCount; ++i) RecheckPerson(static_cast<uint16_t>(i));
@@ -367,6 +473,7 @@ void RecheckPass() {
     // A failed read or write ends the pass, as the end of the file would.
     DropPersonLinks();
   }
+  DropFamilyLinks();
 }
 
 void CutDeletedRecords() {
@@ -390,6 +497,10 @@ void SaveDeletedCounts() {
 
 RepairOutcome RunRepairPasses() {
   const LogLineBatch batch;
+  if (auto damage = store::FindDatabaseDamage(config::Configuration().Settings.DataPath)) {
+    ReportDamage(*damage);
+    return RepairOutcome::DamagedDatabase;
+  }
   const bool opened = OpenAndCleanRecordZero();
   if (!opened) {
     ReportUnableToOpen();
@@ -398,6 +509,7 @@ RepairOutcome RunRepairPasses() {
     return RepairOutcome::UnableToOpen;
   }
   PersonPass();
+  Counts().unreadableFiles = SupplementaryCheck().unreadableFiles;
   FamilyPass();
   RecheckPass();
   CutDeletedRecords();

@@ -9,16 +9,17 @@
 #include "config/config_state.h"
 #include "datamend/repair_log.h"
 #include "platform/dos_error.h"
-#include "platform/dos_fs.h"
 #include "store/byte_span.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "tui/error_report.h"
 
 namespace datamend {
 namespace {
 
 using store::SupplementaryKind;
 
+constexpr int kErrorNotFound = 2;
 constexpr size_t kRecordNumberOffset = 0;
 constexpr size_t kOwnerOffset = 2;
 // Record numbers are words: a scan ends with record 65535 at the latest, so
@@ -81,24 +82,32 @@ const PreparedLogLines& LinkLogLinesFor(uint16_t flags) {
   return *lines;
 }
 
-bool FileExists(SupplementaryKind kind) {
-  SupplementaryFileScan& scan = ScanOf(kind);
-  if (!scan.existenceKnown) {
-    scan.exists = platform::FileExists(store::StoreFilePath(store::FileOf(kind)));
-    scan.existenceKnown = true;
-  }
-  return scan.exists;
+// Opens the file for reading and writing, never creating it: Present (the
+// file left open), Missing, or Unreadable when it exists but cannot be
+// opened so, which the log says with the reason.
+SupplementaryFileState OpenForCheck(SupplementaryKind kind) {
+  int error = 0;
+  if (store::OpenExistingStoreFile(store::FileOf(kind), error))
+    return SupplementaryFileState::Present;
+  if (error == kErrorNotFound) return SupplementaryFileState::Missing;
+  LogError(std::string(store::FileNameOf(kind)) + " cannot be opened: " + tui::ErrorText(error));
+  LogLine("   The links to it are kept as they are.");
+  ++SupplementaryCheck().unreadableFiles;
+  return SupplementaryFileState::Unreadable;
 }
 
-// Opens an existing file for reading and writing; false when that fails (a
-// read-only file, say), in which case its links cannot be verified.
-bool OpenExisting(SupplementaryKind kind) {
-  try {
-    store::OpenStoreFile(store::FileOf(kind));
-    return true;
-  } catch (const platform::DosError&) {
-    return false;  // the flag is left as it is: nothing can be said about the link
-  }
+// The file's state as found the first time a person needs it; a file found
+// present is open when this returns Present (opened again when a scan of
+// the reference form closed it; one that fails then keeps the person's bit).
+SupplementaryFileState LookUp(SupplementaryKind kind) {
+  SupplementaryFileScan& scan = ScanOf(kind);
+  if (scan.state == SupplementaryFileState::Unknown) return scan.state = OpenForCheck(kind);
+  const store::StoreFile file = store::FileOf(kind);
+  if (scan.state != SupplementaryFileState::Present || store::IsStoreFileOpen(file))
+    return scan.state;
+  int error = 0;
+  return store::OpenExistingStoreFile(file, error) ? scan.state
+                                                   : SupplementaryFileState::Unreadable;
 }
 
 // Reads whole records first.. into out; a failing read ends the file there.
@@ -143,9 +152,8 @@ bool ScanForPerson(SupplementaryKind kind, uint16_t person) {
   return met;
 }
 
-bool CheckPerPerson(SupplementaryKind kind, uint16_t person, bool& verified) {
-  verified = OpenExisting(kind);
-  if (!verified) return true;
+// Whether a record of the person is in the open file, which is closed after.
+bool CheckPerPerson(SupplementaryKind kind, uint16_t person) {
   const bool met = ScanForPerson(kind, person);
   store::CloseStoreFile(store::FileOf(kind));
   return met;
@@ -177,11 +185,9 @@ void NoteOwner(SupplementaryCheckState& check, SupplementaryKind kind, uint16_t 
   }
 }
 
-// Reads the whole file once: RecordNumber repairs at once, owners noted.
-// False when the file could not be opened for reading and writing.
-bool ReadWholeFile(SupplementaryKind kind) {
+// Reads the whole open file once: RecordNumber repairs at once, owners noted.
+void ReadWholeFile(SupplementaryKind kind) {
   SupplementaryCheckState& check = SupplementaryCheck();
-  if (!OpenExisting(kind)) return false;
   if (check.metIn.empty()) {
     check.metIn.assign(kLastAddressableRecord + 1, 0);
     check.duplicatesIn.assign(kLastAddressableRecord + 1, 0);
@@ -210,7 +216,6 @@ bool ReadWholeFile(SupplementaryKind kind) {
   auto& duplicates = ScanOf(kind).duplicates;
   std::stable_sort(duplicates.begin(), duplicates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  return true;
 }
 
 // A file the pass meets for the first time: found missing, or read.
@@ -218,11 +223,18 @@ void LookAt(SupplementaryKind kind) {
   SupplementaryCheckState& check = SupplementaryCheck();
   const uint16_t mask = FlagMaskOf(kind);
   check.lookedAt |= mask;
-  if (!FileExists(kind)) {
-    check.missing |= mask;
-    return;
+  switch (LookUp(kind)) {
+    case SupplementaryFileState::Present:
+      ReadWholeFile(kind);
+      break;
+    case SupplementaryFileState::Missing:
+      check.missing |= mask;
+      break;
+    case SupplementaryFileState::Unreadable:
+    case SupplementaryFileState::Unknown:
+      check.unusable |= mask;
+      break;
   }
-  if (!ReadWholeFile(kind)) check.unusable |= mask;
 }
 
 // The OwnerRecord repairs of the person's own scan: every record after the
@@ -275,13 +287,17 @@ void CheckEveryFileForPerson(uint16_t person, uint16_t& flags) {
     const SupplementaryKind kind = KindAt(index);
     const int bit = store::FlagBitOf(kind);
     if (!store::TestFlag(flags, bit)) continue;
-    if (!FileExists(kind)) {
-      store::SetFlag(flags, bit, false);
-      continue;
+    switch (LookUp(kind)) {
+      case SupplementaryFileState::Present:
+        if (!CheckPerPerson(kind, person)) store::SetFlag(flags, bit, false);
+        break;
+      case SupplementaryFileState::Missing:
+        store::SetFlag(flags, bit, false);
+        break;
+      case SupplementaryFileState::Unreadable:
+      case SupplementaryFileState::Unknown:
+        break;  // nothing can be said about the link
     }
-    bool verified = false;
-    const bool met = CheckPerPerson(kind, person, verified);
-    if (verified && !met) store::SetFlag(flags, bit, false);
   }
 }
 

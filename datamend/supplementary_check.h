@@ -5,7 +5,10 @@
 // record whose RecordNumber is not its position gets its position; among the
 // records from 1 up whose OwnerRecord is the person, the first is the
 // person's record and every later one gets OwnerRecord 0; without any, the
-// bit is cleared. A missing file clears the bit and is not created.
+// bit is cleared. A missing file clears the bit and is not created; a file
+// that exists but cannot be opened for reading and writing (a directory, a
+// link that loops, a file without permission, write-protected media) keeps
+// the bits, and the log says so once for the file.
 //
 // Two forms give the same files and flags:
 // - PerPerson scans the whole file again for every person whose bit is set
@@ -32,9 +35,11 @@ namespace datamend {
 
 enum class SupplementaryScan { PerPerson, OnePerFile };
 
+// What the check found a file to be the first time a person needed it.
+enum class SupplementaryFileState : uint8_t { Unknown, Missing, Unreadable, Present };
+
 struct SupplementaryFileScan {
-  bool existenceKnown = false;
-  bool exists = false;
+  SupplementaryFileState state = SupplementaryFileState::Unknown;
   // OnePerFile: the records of each owner after its first (records from 1
   // up), ordered by owner and then position.
   std::vector<std::pair<uint16_t, uint16_t>> duplicates;
@@ -52,6 +57,8 @@ struct SupplementaryCheckState {
   uint16_t unusable = 0;
   std::vector<uint16_t> metIn;
   std::vector<uint16_t> duplicatesIn;
+  // Files found unreadable (in both forms).
+  int unreadableFiles = 0;
   // The log lines of each combination of flag bits 1-11, made when first
   // needed (a database has few combinations; the pass logs one for every
   // person).

@@ -145,7 +145,10 @@ void LoadDatabaseForCommand() {
   for (const std::string* path :
        {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
     if (!config::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
-  store::OpenDatabase(config::StoreSettingsFromConfig());
+  if (auto damage = store::FindDatabaseDamage(c.Settings.DataPath))
+    throw CommandFailure{config::kExitDamagedDatabase, config::DamagedDatabaseMessage(*damage)};
+  // The export only reads: a database on read-only media is exported too.
+  store::OpenDatabase(config::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
 }
 
 // The options as KSGED.DAT holds them (the defaults when it holds no
@@ -319,6 +322,10 @@ int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
         << run.FamiliesExported << " families\n";
+    if (run.NoteFlagsKept != 0)
+      err << "KSGED: the database was opened for reading only: " << run.NoteFlagsKept
+          << (run.NoteFlagsKept == 1 ? " person keeps" : " persons keep")
+          << " in PERSON.DAT the flag of a note file that is missing\n";
     store::CloseDatabase();
     return 0;
   } catch (const CommandFailure& failure) {

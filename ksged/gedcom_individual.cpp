@@ -218,11 +218,16 @@ void WriteMiscellaneous(const PersonRecord& person) {
 
 // ---- Notes ----
 
-// PERSON.DAT no longer claims a note file that is absent.
+// PERSON.DAT no longer claims a note file that is absent (unless it was
+// opened for reading only: the run counts the flags it keeps).
 void ClearNoteFileFlag(PersonRecord& person) {
   store::SetFlag(person.PersonFlags, store::kFlagNoteFile, false);
   const uint16_t n = person.RecordNumber;
   if (n == 0 || n > store::PersonCount()) return;  // never record 0 or beyond the file
+  if (store::IsStoreFileReadOnly(store::StoreFile::Person)) {
+    ++GedcomExport().NoteFlagsKept;
+    return;
+  }
   PersonRecord& other = store::Store().OtherPerson;
   store::ReadPerson(n, other);
   store::SetFlag(other.PersonFlags, store::kFlagNoteFile, false);

@@ -72,6 +72,7 @@ void ResetExportCounters() {
   state.ExportLineCount = 0;
   state.PersonsExported = 0;
   state.FamiliesExported = 0;
+  state.NoteFlagsKept = 0;
 }
 
 void CreateExportFile(std::string_view dosName) {

@@ -29,6 +29,9 @@ struct GedcomExportState {
   uint32_t ExportLineCount = 0;
   uint16_t PersonsExported = 0;
   uint16_t FamiliesExported = 0;
+  // Persons whose missing note file's flag stays set in PERSON.DAT, which
+  // was opened for reading only.
+  uint16_t NoteFlagsKept = 0;
   // The progress line is drawn and kept up to date (off for the command line).
   bool showProgress = true;
 };

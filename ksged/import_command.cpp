@@ -45,10 +45,18 @@ bool SettingsOfCurrentDatabaseReadable(std::ostream& err) {
   config::ReadConfig();
   const std::string& name = config::Configuration().Config.CurrentDatabase;
   int error = 0;
-  if (config::TryReadSettings(name, error)) return true;
-  err << "KSGED: the settings file " << config::SettingsFileName(name)
-      << " of the current database cannot be read (DOS error " << error << ")\n";
-  return false;
+  auto settings = config::TryReadSettings(name, error);
+  if (!settings) {
+    err << "KSGED: the settings file " << config::SettingsFileName(name)
+        << " of the current database cannot be read (DOS error " << error << ")\n";
+    return false;
+  }
+  config::Configuration().Settings = *settings;
+  if (auto damage = store::FindDatabaseDamage(settings->DataPath)) {
+    err << "KSGED: " << config::DamagedDatabaseMessage(*damage) << "\n";
+    return false;
+  }
+  return true;
 }
 
 int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {

@@ -11,6 +11,8 @@ namespace {
 
 // DOS error numbers raised here.
 constexpr int kErrorNotFound = 2;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorWriteProtected = 150;
 constexpr int kErrorReadPastEnd = 100;
 constexpr int kErrorFileNotOpen = 103;
 
@@ -116,6 +118,13 @@ platform::DosFile& OpenFileForRecords(StoreFile file) {
   return f;
 }
 
+// A file opened for reading only fails a write with the error its open for
+// writing gave (150 write-protected, 5 access denied).
+void FailIfReadOnly(StoreFile file) {
+  if (const int error = Store().readOnlyBecause[Index(file)]; error != 0)
+    platform::FailDos(error, std::string(InfoOf(file).name));
+}
+
 void CheckSize(StoreFile file, size_t size) {
   if (size != RecordSize(file))
     throw std::invalid_argument("record buffer of " + std::to_string(size) + " bytes for " +
@@ -150,34 +159,130 @@ std::string StoreFilePath(StoreFile file) {
 
 // ---- Opening and closing ----
 
+namespace {
+
+// The failures of an open for writing that an open for reading may not have.
+bool CannotBeWritten(int error) {
+  return error == kErrorWriteProtected || error == kErrorAccessDenied;
+}
+
+bool ReadsWhenProtected() {
+  return Store().access == DatabaseAccess::ReadWhenProtected;
+}
+
+enum class Opening { Existing, Created, Absent };
+
+// Opens the file for reading and writing, or creates it when it is missing;
+// with ReadWhenProtected a file that cannot be written is opened for reading
+// (and remembers why) and a missing one that cannot be created is Absent.
+// Any other failure throws; nothing that exists is ever emptied.
+Opening OpenOrCreate(StoreFile file) {
+  const std::string path = StoreFilePath(file);
+  CloseStoreFile(file);
+  int error = 0;
+  auto opened = platform::DosFile::TryOpen(path, platform::OpenMode::ReadWrite, error);
+  int readOnlyBecause = 0;
+  if (!opened && CannotBeWritten(error) && ReadsWhenProtected()) {
+    readOnlyBecause = error;
+    opened = platform::DosFile::TryOpen(path, platform::OpenMode::Read, error);
+  }
+  if (opened) {
+    FileHandle(file) = std::move(*opened);
+    Store().readOnlyBecause[Index(file)] = readOnlyBecause;
+    return Opening::Existing;
+  }
+  if (error != kErrorNotFound) platform::FailDos(error, path);
+  auto created = platform::DosFile::TryOpen(path, platform::OpenMode::Create, error);
+  if (created) {
+    FileHandle(file) = std::move(*created);
+    return Opening::Created;
+  }
+  if (CannotBeWritten(error) && ReadsWhenProtected()) return Opening::Absent;
+  platform::FailDos(error, path);
+}
+
+// What a host directory holds of one of the two files every database has.
+struct DataFileProbe {
+  bool missing = false;
+  int error = 0;         // it exists but cannot be read
+  uint64_t records = 0;  // beyond record 0
+};
+
+DataFileProbe Probe(const std::string& dataPath, StoreFile file) {
+  DataFileProbe probe;
+  int error = 0;
+  auto opened = platform::DosFile::TryOpen(dataPath + std::string(InfoOf(file).name),
+                                           platform::OpenMode::Read, error);
+  if (!opened) {
+    probe.missing = error == kErrorNotFound;
+    probe.error = probe.missing ? 0 : error;
+    return probe;
+  }
+  const uint64_t records = opened->Size() / RecordSize(file);
+  probe.records = records == 0 ? 0 : records - 1;
+  return probe;
+}
+
+// The damage that the probes of the two files show.
+std::optional<DatabaseDamage> DamageOf(const DataFileProbe& person, const DataFileProbe& family) {
+  const std::string_view personName = InfoOf(StoreFile::Person).name;
+  const std::string_view familyName = InfoOf(StoreFile::Family).name;
+  if (person.missing && family.records > 0) return DatabaseDamage{personName, familyName};
+  if (family.missing && person.records > 0) return DatabaseDamage{familyName, personName};
+  return std::nullopt;
+}
+
+// A damaged database, or one whose missing file must not be created because
+// the other cannot be read (and may hold records), fails before any file is
+// opened.
+void RefuseDamagedDatabase(const std::string& dataPath) {
+  const DataFileProbe person = Probe(dataPath, StoreFile::Person);
+  const DataFileProbe family = Probe(dataPath, StoreFile::Family);
+  if (auto damage = DamageOf(person, family))
+    platform::FailDos(kErrorNotFound, DescribeDamage(*damage));
+  if (person.missing && family.error != 0)
+    platform::FailDos(family.error, dataPath + std::string(InfoOf(StoreFile::Family).name));
+  if (family.missing && person.error != 0)
+    platform::FailDos(person.error, dataPath + std::string(InfoOf(StoreFile::Person).name));
+}
+
+}  // namespace
+
+std::optional<DatabaseDamage> FindDatabaseDamage(const std::string& dataPath) {
+  return DamageOf(Probe(dataPath, StoreFile::Person), Probe(dataPath, StoreFile::Family));
+}
+
+std::string DescribeDamage(const DatabaseDamage& damage) {
+  return std::string(damage.missing) + " is missing while " + std::string(damage.present) +
+         " holds records";
+}
+
+namespace {
+
+// PERSON.DAT or FAMILY.DAT: a file created here gets its blank record 0.
+template <class WriteRecordZero>
+void OpenRecordFile(StoreFile file, WriteRecordZero writeRecordZero) {
+  const Opening opening = OpenOrCreate(file);
+  SetCount(file, opening == Opening::Existing ? CountFromSize(file) : 0);
+  if (opening == Opening::Created) writeRecordZero();
+}
+
+}  // namespace
+
 void OpenPersonFile() {
-  const std::string path = StoreFilePath(StoreFile::Person);
-  CloseStoreFile(StoreFile::Person);
-  if (platform::FileExists(path)) {
-    FileHandle(StoreFile::Person) = platform::DosFile::Open(path, platform::OpenMode::ReadWrite);
-    SetCount(StoreFile::Person, CountFromSize(StoreFile::Person));
-  } else {
-    FileHandle(StoreFile::Person) = platform::DosFile::Open(path, platform::OpenMode::Create);
-    SetCount(StoreFile::Person, 0);
+  OpenRecordFile(StoreFile::Person, [] {
     BlankPerson(0);
     WritePerson(Store().CurrentPerson);
-  }
+  });
   BlankPerson(0);
   Store().CurrentPerson.Deleted = 0;
 }
 
 void OpenFamilyFile() {
-  const std::string path = StoreFilePath(StoreFile::Family);
-  CloseStoreFile(StoreFile::Family);
-  if (platform::FileExists(path)) {
-    FileHandle(StoreFile::Family) = platform::DosFile::Open(path, platform::OpenMode::ReadWrite);
-    SetCount(StoreFile::Family, CountFromSize(StoreFile::Family));
-  } else {
-    FileHandle(StoreFile::Family) = platform::DosFile::Open(path, platform::OpenMode::Create);
-    SetCount(StoreFile::Family, 0);
+  OpenRecordFile(StoreFile::Family, [] {
     BlankFamily(0);
     WriteRecord(StoreFile::Family, 0, Store().CurrentFamily);
-  }
+  });
   BlankFamily(0);
   Store().CurrentFamily.Deleted = 0;
 }
@@ -185,18 +290,18 @@ void OpenFamilyFile() {
 void OpenStoreFile(StoreFile file) {
   if (file == StoreFile::Person) return OpenPersonFile();
   if (file == StoreFile::Family) return OpenFamilyFile();
-  const std::string path = StoreFilePath(file);
+  const bool opened = OpenOrCreate(file) != Opening::Absent;
+  SetCount(file, !opened || PersonCount() == 0 ? 0 : CountFromSize(file));
+}
+
+bool OpenExistingStoreFile(StoreFile file, int& error) {
   CloseStoreFile(file);
-  int error = 0;
-  auto opened = platform::DosFile::TryOpen(path, platform::OpenMode::ReadWrite, error);
-  if (!opened) {
-    // Only a missing file is created; any other failure must not empty an
-    // existing file.
-    if (error != kErrorNotFound) platform::FailDos(error, path);
-    opened = platform::DosFile::Open(path, platform::OpenMode::Create);
-  }
+  auto opened =
+      platform::DosFile::TryOpen(StoreFilePath(file), platform::OpenMode::ReadWrite, error);
+  if (!opened) return false;
   FileHandle(file) = std::move(*opened);
-  SetCount(file, PersonCount() == 0 ? 0 : CountFromSize(file));
+  SetCount(file, CountFromSize(file));
+  return true;
 }
 
 void CreateStoreFile(StoreFile file) {
@@ -208,6 +313,7 @@ void CreateStoreFile(StoreFile file) {
 
 void CloseStoreFile(StoreFile file) {
   if (file == StoreFile::Person) ++Store().personFileChanges;
+  Store().readOnlyBecause[Index(file)] = 0;
   platform::DosFile& f = FileHandle(file);
   if (!f.IsOpen()) return;
   try {
@@ -222,8 +328,14 @@ bool IsStoreFileOpen(StoreFile file) {
   return FileHandle(file).IsOpen();
 }
 
-void OpenDatabase(const StoreSettings& settings) {
+bool IsStoreFileReadOnly(StoreFile file) {
+  return IsStoreFileOpen(file) && Store().readOnlyBecause[Index(file)] != 0;
+}
+
+void OpenDatabase(const StoreSettings& settings, DatabaseAccess access) {
+  RefuseDamagedDatabase(settings.DataPath);
   Store().settings = settings;
+  Store().access = access;
   ForgetOwnerIndexes();
   for (StoreFile file : kLoadFiles) OpenStoreFile(file);
 }
@@ -248,6 +360,7 @@ void CloseDatabase() {
 }
 
 void TruncateStoreFile(StoreFile file, int32_t count) {
+  FailIfReadOnly(file);
   const int32_t kept = std::max<int32_t>(count, 0);
   if (file == StoreFile::Person) ++Store().personFileChanges;
   platform::DosFile& f = OpenFileForRecords(file);
@@ -304,6 +417,7 @@ size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
 
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
+  FailIfReadOnly(file);
   if (file == StoreFile::Person) ++Store().personFileChanges;
   platform::DosFile& f = OpenFileForRecords(file);
   WritingWholeRecords(file, [&] { f.WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes); });

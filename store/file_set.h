@@ -75,6 +75,17 @@ constexpr StoreFile FileOf(SupplementaryKind kind) {
   return static_cast<StoreFile>(static_cast<int>(kind) + 2);
 }
 
+// How a database's files are opened.
+enum class DatabaseAccess : uint8_t {
+  // Every file for reading and writing; a missing one is created. The
+  // full-screen programs and the jobs that add to the database.
+  ReadWrite,
+  // For jobs that only read: a file that cannot be written (write-protected
+  // media, no write permission) is opened for reading, and a missing file
+  // that cannot be created stays closed, as a file without records.
+  ReadWhenProtected,
+};
+
 // What the store takes from the database's settings record (copied in by the
 // configuration load; callers that change the deleted counters or the
 // reindex flag save them back to the settings file themselves).
@@ -117,7 +128,11 @@ struct CacheSlot {
 struct FileSetState {
   StoreSettings settings;
   FrameColours colours;
+  DatabaseAccess access = DatabaseAccess::ReadWrite;
   std::array<platform::DosFile, kStoreFileCount> files;
+  // For a file opened for reading only: the DOS error its open for writing
+  // gave (150, 5), which a write then fails with; 0 for the others.
+  std::array<int, kStoreFileCount> readOnlyBecause{};
   std::array<int32_t, kStoreFileCount> counts{};
   // Working records shared by all screens and runs.
   PersonRecord CurrentPerson;
@@ -193,21 +208,49 @@ inline int32_t& NotesCount() {
 // ---- Opening and closing ----
 // DataPath + the file's name.
 std::string StoreFilePath(StoreFile file);
+
+// PERSON.DAT and FAMILY.DAT belong together. A database neither of whose
+// files holds a record (each missing, or holding only record 0) is new, and
+// its missing files are created when it is opened; one whose file is missing
+// while the other holds records is damaged: creating the missing file would
+// leave every link of the other naming records that are not there, so
+// nothing may open it.
+struct DatabaseDamage {
+  std::string_view missing;  // "PERSON.DAT" or "FAMILY.DAT"
+  std::string_view present;  // the other, which holds records
+};
+// The damage of the database in `dataPath`, if any. A file that exists but
+// cannot be read is not missing: opening it reports why it cannot be read.
+std::optional<DatabaseDamage> FindDatabaseDamage(const std::string& dataPath);
+// "FAMILY.DAT is missing while PERSON.DAT holds records"
+std::string DescribeDamage(const DatabaseDamage& damage);
 // PERSON.DAT: opened when it exists, else created with a blank record 0
 // (NameOrder "1234"); sets PersonCount; CurrentPerson ends as BlankPerson(0).
+// Opened as the database's access says (see OpenStoreFile).
 void OpenPersonFile();
 // FAMILY.DAT: the same with a zero record 0; CurrentFamily ends blank.
 void OpenFamilyFile();
 // Any other file: opened, or created empty when it does not exist. The count
 // is 0 when the file holds no record beyond record 0 or when PersonCount is 0.
+// With DatabaseAccess::ReadWhenProtected a file that cannot be written is
+// opened for reading, and a missing one that cannot be created stays closed
+// with count 0.
 void OpenStoreFile(StoreFile file);
+// Opens an existing file for reading and writing and sets its count from
+// its size; never creates it. False with the DOS error of the open (2 when
+// the file is missing) when it cannot be opened so (Datamend's passes).
+bool OpenExistingStoreFile(StoreFile file, int& error);
 // Creates (or empties) the file and opens it with count 0 (KIDS.NDX).
 void CreateStoreFile(StoreFile file);
 // Closes; a close error is ignored.
 void CloseStoreFile(StoreFile file);
 bool IsStoreFileOpen(StoreFile file);
-// Opens the load-time files in order, after copying the settings in.
-void OpenDatabase(const StoreSettings& settings);
+// Opens the load-time files in order, after copying the settings in. A
+// damaged database (see FindDatabaseDamage) throws DosError 2 with the
+// damage described, before any file is opened or created.
+void OpenDatabase(const StoreSettings& settings, DatabaseAccess access = DatabaseAccess::ReadWrite);
+// Whether the open file could be opened for reading only (ReadWhenProtected).
+bool IsStoreFileReadOnly(StoreFile file);
 // Closes PERSON.DAT, FAMILY.DAT, the load-time indexes and any file still
 // open, writes MARGINS.DAT record 0 back (program directory, errors ignored)
 // and clears the person cache.

@@ -121,6 +121,7 @@ struct Person {
   uint16_t flags = 0;
   std::array<uint16_t, store::kMaxSpouses> spouseFamilies{};
   uint8_t spouseCount = 0;
+  bool deleted = false;
 };
 
 struct Family {
@@ -497,6 +498,18 @@ std::vector<Damage> ApplyDamage(Tree& tree, SupplementaryFiles& files) {
     done.push_back({DamageKind::SpouseEntryMissing, tree.families[f].husband, static_cast<int>(f)});
     break;
   }
+  // A married person and a child marked deleted with every link left in place.
+  if (uint32_t n = FirstPersonFrom(tree, 5 * count / 7 + 1,
+                                   [](const Person& p) { return p.spouseCount != 0; })) {
+    tree.persons[n].deleted = true;
+    done.push_back({DamageKind::DeletedSpouse, n, tree.persons[n].spouseFamilies[0]});
+  }
+  if (uint32_t n = FirstPersonFrom(tree, 6 * count / 7 + 1, [](const Person& p) {
+        return p.parentFamily != 0 && p.spouseCount == 0 && !p.deleted;
+      })) {
+    tree.persons[n].deleted = true;
+    done.push_back({DamageKind::DeletedChild, n, tree.persons[n].parentFamily});
+  }
   for (uint32_t f = 1; f <= tree.FamilyCount() && count + 5 <= kMaxGeneratedPersons; ++f) {
     Family& family = tree.families[f];
     if (family.childCount >= store::kMaxChildren) continue;
@@ -538,6 +551,7 @@ store::PersonRecord BuildPerson(const Tree& tree, uint32_t n) {
   r.MotherRecord = p.mother;
   r.ParentFamily = p.parentFamily;
   r.PersonFlags = p.flags;
+  r.Deleted = p.deleted ? 1 : 0;
   r.SpouseCount = p.spouseCount;
   for (int k = 0; k < p.spouseCount; ++k) {
     const uint16_t f = p.spouseFamilies[k];

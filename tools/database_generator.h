@@ -53,12 +53,14 @@ enum class DamageKind {
   ChildWithoutParentFamily,  // listed in a family, ParentFamily 0
   SpouseEntryMissing,        // a family's husband has no Spouses entry for it
   ChildBeyondCount,          // a family child slot names a person past the count
+  DeletedSpouse,             // a married person marked deleted, his links left as they were
+  DeletedChild,              // an unmarried child marked deleted, its links left
 };
 
 struct Damage {
   DamageKind kind;
   uint32_t record;  // the person (or family, for ChildBeyondCount) damaged
-  int detail = 0;   // the flag bit, or the child slot (0-based)
+  int detail = 0;   // the flag bit, the child slot (0-based), or the family
 };
 
 struct GeneratedDatabase {

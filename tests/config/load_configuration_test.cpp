@@ -126,6 +126,57 @@ TEST_F(LoadTest, DriveRootAndFiftyCharacterPathsAreAccepted) {
   EXPECT_EQ(Term().Pending(), 0u);
 }
 
+// One of PERSON.DAT and FAMILY.DAT missing: created when the other holds no
+// record (the database is new), else the box and the end of the program,
+// with nothing created or changed.
+TEST_F(LoadTest, AHalfMissingDatabaseIsRefusedUnlessItIsNew) {
+  struct Case {
+    const char* present;
+    size_t records;  // of the present file, record 0 included
+    const char* missing;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"PERSON.DAT", 3, "FAMILY.DAT", true},
+      {"FAMILY.DAT", 2, "PERSON.DAT", true},
+      {"FAMILY.DAT", 1, "PERSON.DAT", false},
+      {"PERSON.DAT", 0, "FAMILY.DAT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.missing) + " missing, " + c.present + " of " +
+                 std::to_string(c.records) + " records");
+    store::ResetStore();
+    fs::remove_all(Path("DATA"));
+    MakeDatabase();
+    fs::create_directory(Path("DATA"));
+    const size_t size = std::string_view(c.present) == "PERSON.DAT" ? 696 : 209;
+    const std::vector<uint8_t> present(c.records * size, 7);
+    WriteBytes(std::string("DATA/") + c.present, present);
+    Term().Script({"x"});
+    const size_t keys = Term().Pending();
+
+    if (c.refused) {
+      try {
+        config::LoadConfiguration();
+        ADD_FAILURE() << "the load went on";
+      } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(exit.Code(), config::kExitDamagedDatabase);
+      }
+      EXPECT_TRUE(ShownAtSomeKey("The database is damaged:"));
+      EXPECT_TRUE(ShownAtSomeKey(std::string(c.missing) + " is missing while " + c.present +
+                                 " holds records."));
+      EXPECT_FALSE(fs::exists(Path(std::string("DATA/") + c.missing)));
+      EXPECT_FALSE(fs::exists(Path("DATA/PNUM.NDX")));
+      EXPECT_FALSE(store::IsStoreFileOpen(store::StoreFile::Person));
+    } else {
+      config::LoadConfiguration();
+      EXPECT_TRUE(fs::exists(Path(std::string("DATA/") + c.missing)));
+      EXPECT_EQ(Term().Pending(), keys);  // nothing was asked
+    }
+    EXPECT_EQ(ReadBytes(std::string("DATA/") + c.present), present);
+  }
+}
+
 TEST_F(LoadTest, BadConfigurationFilesEndWithTheirDosErrorNumber) {
   EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 2);  // no CONFIG.DAT
   WriteBytes("CONFIG.DAT", std::vector<uint8_t>(100, 0));

@@ -2,13 +2,14 @@
 // the two supplementary forms in agreement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "datamend_fixture.h"
+#include "tools/database_generator.h"
 
 namespace datamend_test {
 namespace {
-
 
 class DamagedFilesTest : public DatamendTest {
  protected:
@@ -103,6 +104,42 @@ TEST_F(DamagedFilesTest, LinksOf65535) {
   EXPECT_EQ(family.HusbandRecord, 0);
   EXPECT_EQ(family.ChildCount, 0);
   EXPECT_EQ(NumberOf(RecordsOnDisk(SupplementaryKind::Ssn).at(6)), 6);
+}
+
+// The generator's damage of every kind, in databases of a few sizes: one run
+// mends it for good (the fixture's Mend checks a second run and the links).
+TEST_F(DamagedFilesTest, GeneratedDamageOfEveryKindIsMendedInOneRun) {
+  for (uint32_t persons : {40u, 300u, 1000u}) {
+    SCOPED_TRACE(std::to_string(persons) + " persons");
+    fs::remove_all(Path("DATA"));
+    tools::GeneratorOptions options;
+    options.persons = persons;
+    options.seed = persons;
+    options.damage = true;
+    const tools::GeneratedDatabase generated = tools::GenerateDatabase(options, Path(".").string());
+    ASSERT_FALSE(test_support::LinkProblems(Path("DATA")).empty());
+
+    ASSERT_EQ(Mend(), datamend::RepairOutcome::Done);
+
+    const auto mended = PersonsOnDisk();
+    const auto families = FamiliesOnDisk();
+    for (const tools::Damage& d : generated.damages) {
+      const store::FamilyRecord& f = families.at(static_cast<size_t>(d.detail));
+      if (d.kind == tools::DamageKind::DeletedSpouse) {
+        EXPECT_NE(f.HusbandRecord, d.record);
+        EXPECT_NE(f.WifeRecord, d.record);
+        // The other spouse keeps the family, with no partner named.
+        const uint16_t other = f.HusbandRecord != 0 ? f.HusbandRecord : f.WifeRecord;
+        ASSERT_NE(other, 0);
+        const store::PersonRecord& survivor = mended.at(other);
+        EXPECT_TRUE(std::any_of(survivor.Spouses.begin(), survivor.Spouses.end(), [&](auto& e) {
+          return e.SpouseFamily == d.detail && e.SpouseRecord == 0;
+        }));
+      } else if (d.kind == tools::DamageKind::DeletedChild) {
+        EXPECT_EQ(std::find(f.Children.begin(), f.Children.end(), d.record), f.Children.end());
+      }
+    }
+  }
 }
 
 TEST_F(DamagedFilesTest, PartialLastPersonRecordIsCutAway) {

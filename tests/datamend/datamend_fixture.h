@@ -31,6 +31,7 @@
 #include "store/person_record.h"
 #include "store/supplementary.h"
 #include "tests/support/headless_program.h"
+#include "tests/support/link_check.h"
 #include "tests/support/temp_program_dir.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
@@ -180,9 +181,24 @@ class DatamendTest : public ::testing::Test {
   }
 
   // The passes on DATA\ with TEST.SET, as the program runs them once the
-  // database is chosen; the log is captured.
+  // database is chosen; the log is captured. After a run that repaired, a
+  // second run must change nothing and every person-family link must stand
+  // on both sides or on neither (unless a test turns the check off, as one
+  // whose files fail on purpose does).
   datamend::RepairOutcome Mend(const datamend::RepairForm& form = datamend::kFastForm) {
     WriteSettingsFile("TEST");
+    const auto outcome = MendOnce(form);
+    if (outcome != datamend::RepairOutcome::Done || !checkConvergence_) return outcome;
+    const std::vector<std::string> log = LogLines();
+    const auto once = RepairedFiles();
+    MendOnce(form);
+    EXPECT_EQ(DifferenceOf(once, RepairedFiles()), "") << "a second run changed the files";
+    const auto problems = test_support::LinkProblems(Path("DATA"));
+    EXPECT_TRUE(problems.empty()) << test_support::JoinProblems(problems);
+    datamend::RepairLog().lines = log;  // the tests look at the first run's log
+    return outcome;
+  }
+  datamend::RepairOutcome MendOnce(const datamend::RepairForm& form) {
     config::Configuration().Config.CurrentDatabase = "TEST";
     config::Configuration().Settings = config::ReadSettings("TEST");
     datamend::ResetRepairLog(datamend::LogOutput::Capture);
@@ -190,6 +206,29 @@ class DatamendTest : public ::testing::Test {
     const auto outcome = datamend::RunRepairPasses();
     store::ResetStore();
     return outcome;
+  }
+  void CheckConvergence(bool on) { checkConvergence_ = on; }
+  // The files a run may change: those of DATA\ and TEST.SET.
+  std::map<std::string, Bytes> RepairedFiles() const {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::directory_iterator(Path("DATA")))
+      if (fs::is_regular_file(entry.symlink_status()))
+        files[entry.path().filename().string()] = test_support::ReadHostBytes(entry.path());
+    files["TEST.SET"] = ReadBytes("TEST.SET");
+    return files;
+  }
+  // The first file that differs between two sets and where; empty when none.
+  static std::string DifferenceOf(const std::map<std::string, Bytes>& a,
+                                  const std::map<std::string, Bytes>& b) {
+    for (const auto& [name, bytes] : a) {
+      const auto it = b.find(name);
+      if (it == b.end()) return name + " gone";
+      if (it->second == bytes) continue;
+      size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+      return name + " differs at byte " + std::to_string(at);
+    }
+    return a.size() == b.size() ? "" : "files added";
   }
   const std::vector<std::string>& LogLines() const { return datamend::RepairLog().lines; }
   bool Logged(std::string_view line) const {
@@ -234,6 +273,7 @@ class DatamendTest : public ::testing::Test {
  private:
   std::optional<test_support::TempProgramDir> dir_;
   platform::HeadlessBackend* term_ = nullptr;
+  bool checkConvergence_ = true;
 };
 
 }  // namespace datamend_test

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "datamend/command_line.h"
 #include "datamend_fixture.h"
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 #include "tests/support/shell_command.h"
 
 namespace datamend_test {
@@ -189,6 +192,48 @@ TEST_F(DatamendRunTest, WholeRunRepairsLogsAndWaitsForAKey) {
   EXPECT_EQ(RunWithKeys({"Y", "Enter", "Enter"}), 0);
 }
 
+// The refusals name their cause on the screen and again on standard output
+// once the screen is gone; nothing is written.
+TEST_F(DatamendRunTest, RefusedDatabaseEndsWithItsCauseOnTheScreenAndAfterIt) {
+  struct Case {
+    const char* name;
+    int fault;  // errno of opens of PERSON.DAT but for reading (0: FAMILY.DAT removed)
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"family file missing",
+       0,
+       {"The database is damaged!", "FAMILY.DAT is missing while PERSON.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"person file write-protected",
+       EROFS,
+       {"Unable to open files!", "PERSON.DAT cannot be opened for reading and writing:",
+        "CRITICAL ERROR: Disk is write-protected (DOS error 150)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("DATA"));
+    WriteConfigFile("TEST");
+    WriteSoundDatabase("TEST");
+    if (c.fault == 0) fs::remove(Path(DataFile("FAMILY.DAT")));
+    const Bytes personsBefore = ReadBytes(DataFile("PERSON.DAT"));
+    const std::string person = fs::canonical(Path(DataFile("PERSON.DAT"))).string();
+    const platform::FileFaultScope faults([&](const platform::FileCall& call) {
+      return call.kind == platform::FileCallKind::Open && call.hostPath == person &&
+                     call.mode != platform::OpenMode::Read
+                 ? c.fault
+                 : 0;
+    });
+
+    EXPECT_EQ(RunWithKeys({"Y", "Enter"}), 0);
+
+    EXPECT_EQ(datamend::Datamend().closingLines, c.lines);
+    for (const std::string& line : c.lines) EXPECT_TRUE(Shows(Screen(), line)) << line;
+    EXPECT_FALSE(Shows(Screen(), "Checking PERSON.DAT"));
+    EXPECT_EQ(ReadBytes(DataFile("PERSON.DAT")), personsBefore);
+  }
+}
+
 TEST_F(DatamendRunTest, UnreadableConfigFileEndsThroughTheRuntimeError) {
   fs::create_directory(Path("CONFIG.DAT"));  // exists as a name, cannot be read
   Term().Script({"Y"});
@@ -259,6 +304,28 @@ TEST_F(DatamendRunTest, BatchModeFailuresHaveTheirExitCodes) {
   EXPECT_EQ(unable.code, datamend::kExitUnableToOpen);
   EXPECT_TRUE(Shows(unable.output, "Unable to open files!"));
   EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
+
+  Database halfMissing(3, 1);  // its PERSON.DAT goes, FAMILY.DAT holds a family
+  WriteDatabase(halfMissing);
+  WriteSettingsFile("HALF");
+  fs::remove(Path(DataFile("PERSON.DAT")));
+  const test_support::ShellResult damaged = RunProgram("--yes HALF");
+  EXPECT_EQ(damaged.code, datamend::kExitUnableToOpen);
+  EXPECT_TRUE(Shows(damaged.output,
+                    "The database is damaged!\nPERSON.DAT is missing while FAMILY.DAT holds "
+                    "records.\n"));
+  EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
+
+  Database withCensus(3, 0);
+  store::SetFlag(withCensus.Person(2).PersonFlags, 3, true);
+  WriteDatabase(withCensus);
+  fs::create_directory(Path(DataFile("CENS.DAT")));
+  WriteSettingsFile("CENSUS");
+  const test_support::ShellResult unreadable = RunProgram("--yes CENSUS");
+  EXPECT_EQ(unreadable.code, datamend::kExitFilesUnreadable);
+  EXPECT_TRUE(Shows(unreadable.output, "ERROR! - CENS.DAT cannot be opened: "));
+  EXPECT_TRUE(Shows(unreadable.output, "Done!  You should reindex the database now.\n"));
+  EXPECT_TRUE(store::TestFlag(PersonsOnDisk().at(2).PersonFlags, 3));
 
   const test_support::ShellResult help = RunProgram("--help");
   EXPECT_EQ(help.code, 0);

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "datamend_fixture.h"
+#include "platform/file_faults.h"
 
 namespace datamend_test {
 namespace {
@@ -75,18 +78,37 @@ TEST_F(RepairPassesTest, ParentLinks) {
          db.Person(12).MotherRecord = 2;
        },
        12, 0, 0, 0},
-      {"father 900 among 500 persons",
+      {"father 900 among 500 persons: the family's husband again",
        [](Database& db) {
          db.Marry(4, 1, 2, {7});
          db.Person(7).FatherRecord = 900;
        },
-       7, 0, 2, 4},
-      {"mother beyond the persons, father kept",
+       7, 1, 2, 4},
+      {"mother beyond the persons: the family's wife again",
        [](Database& db) {
          db.Marry(4, 1, 2, {7});
          db.Person(7).MotherRecord = 501;
        },
-       7, 1, 0, 4},
+       7, 1, 2, 4},
+      {"parents other than the family's spouses",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Person(7).FatherRecord = 3;
+         db.Person(7).MotherRecord = 0;
+       },
+       7, 1, 2, 4},
+      {"his own father",
+       [](Database& db) {
+         db.Marry(4, 7, 2, {7});
+         db.Person(7).FatherRecord = 7;
+       },
+       7, 0, 0, 0},
+      {"listed by a family he is no child of",
+       [](Database& db) {
+         db.Marry(4, 1, 2, {7});
+         db.Marry(5, 3, 6, {7});
+       },
+       7, 3, 6, 5},
       {"parent family beyond the families",
        [](Database& db) {
          db.Person(7).ParentFamily = 50;
@@ -136,7 +158,8 @@ TEST_F(RepairPassesTest, SpouseEntriesAreCheckedAndTheValidOnesMovedTogether) {
   p.Spouses[1] = store::SpouseEntry{6, 40, "02Feb1902", ""};  // entry 2: wrong couple
   p.Spouses[3] = store::SpouseEntry{0, 45, "", ""};           // no partner recorded: kept
   p.Spouses[4] = store::SpouseEntry{61, 46, "", ""};          // partner beyond the persons
-  p.Spouses[5] = store::SpouseEntry{3, 51, "", ""};           // family beyond the families
+  db.Family(45).HusbandRecord = db.Family(46).HusbandRecord = 1;
+  p.Spouses[5] = store::SpouseEntry{3, 51, "", ""};  // family beyond the families
   p.SpouseCount = 6;
   WriteDatabase(db);
 
@@ -170,26 +193,76 @@ TEST_F(RepairPassesTest, SpouseEntriesOneAndThreeAroundABadSecondBecomeOneAndTwo
   for (size_t k = 2; k < 7; ++k) EXPECT_EQ(after.Spouses[k], store::SpouseEntry{});
 }
 
-TEST_F(RepairPassesTest, DeletedWifeIsDroppedFromHerFamilyAndHusbandEntriesAreNotExamined) {
+TEST_F(RepairPassesTest, DeletedWifeLeavesHerFamilyAndTheHusbandKeepsItWithoutAPartner) {
   Database db(10, 3);
-  db.Marry(2, 1, 2);
+  db.Marry(2, 1, 2, {3});
   db.Person(2).Deleted = 1;
-  db.Person(1).Spouses[0].SpouseRecord = 1;  // would be cleared if the husband were examined
-  db.Family(2).HusbandRecord = 1;
   WriteDatabase(db);
+  const store::PersonRecord wifeBefore = db.Person(2);
 
   Mend();
 
   const store::FamilyRecord f = FamiliesOnDisk().at(2);
   EXPECT_EQ(f.WifeRecord, 0);
   EXPECT_EQ(f.HusbandRecord, 1);
-  EXPECT_EQ(PersonsOnDisk().at(1).Spouses[0].SpouseRecord, 1);
+  const auto persons = PersonsOnDisk();
+  EXPECT_EQ(persons[1].Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+  EXPECT_EQ(persons[1].SpouseCount, 1);
+  EXPECT_EQ(persons[3].MotherRecord, 0);
+  EXPECT_EQ(persons[3].FatherRecord, 1);
+  // The deleted wife's own links stay as they were.
+  EXPECT_EQ(persons[2].Spouses[0], wifeBefore.Spouses[0]);
+  EXPECT_EQ(persons[2].SpouseCount, 1);
 }
 
-TEST_F(RepairPassesTest, FamilyPassClearsASpousesOwnNumberAsPartnerInTheEntryOfTheFamily) {
-  // The person pass keeps an entry whose partner is one of the family's
-  // spouses, even the person's own number; the family pass then clears a
-  // partner that is not the other spouse.
+TEST_F(RepairPassesTest, DeletedHusbandAndWifeBothLeaveTheFamily) {
+  Database db(10, 3);
+  db.Marry(2, 1, 2, {3});
+  db.Person(1).Deleted = db.Person(2).Deleted = 1;
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(2);
+  EXPECT_EQ(f.HusbandRecord, 0);
+  EXPECT_EQ(f.WifeRecord, 0);
+  EXPECT_EQ(f.Children[0], 3);
+  EXPECT_EQ(PersonsOnDisk().at(3).FatherRecord, 0);
+}
+
+TEST_F(RepairPassesTest, ASpouseWithoutAnEntryForTheFamilyLeavesIt) {
+  Database db(10, 3);
+  db.Marry(2, 1, 2);
+  db.Person(2).Spouses[0] = {};
+  db.Person(2).SpouseCount = 0;
+  WriteDatabase(db);
+
+  Mend();
+
+  EXPECT_EQ(FamiliesOnDisk().at(2).WifeRecord, 0);
+  EXPECT_EQ(PersonsOnDisk().at(1).Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+}
+
+TEST_F(RepairPassesTest, SpouseEntriesOfFamiliesThatDoNotNameThePersonOrAreDeletedGo) {
+  Database db(10, 5);
+  db.Marry(1, 1, 2);
+  db.Marry(3, 1, 4);
+  db.Family(3).Deleted = 1;
+  db.AddSpouse(1, 0, 4);  // family 4 names nobody
+  db.AddSpouse(1, 2, 1);  // family 1 a second time
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::PersonRecord p = PersonsOnDisk().at(1);
+  EXPECT_EQ(p.SpouseCount, 1);
+  EXPECT_EQ(p.Spouses[0].SpouseFamily, 1);
+  EXPECT_EQ(p.Spouses[1], store::SpouseEntry{});
+}
+
+TEST_F(RepairPassesTest, ASpouseNamingHimselfAsPartnerGetsTheOtherSpouse) {
+  // Nobody is his own spouse: the entry keeps its family and names the
+  // family's other spouse.
   Database db(10, 3);
   db.Marry(2, 1, 2);
   db.Marry(3, 3, 4);
@@ -203,7 +276,7 @@ TEST_F(RepairPassesTest, FamilyPassClearsASpousesOwnNumberAsPartnerInTheEntryOfT
   for (int n : {2, 3}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseFamily, n == 2 ? 2 : 3);
-    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseRecord, 0);
+    EXPECT_EQ(persons[static_cast<size_t>(n)].Spouses[0].SpouseRecord, n == 2 ? 1 : 4);
     EXPECT_EQ(persons[static_cast<size_t>(n)].SpouseCount, 1);
   }
   EXPECT_EQ(persons[1].Spouses[0].SpouseRecord, 2);
@@ -236,6 +309,7 @@ TEST_F(RepairPassesTest, DeletedChildAndSpouseBeyondThePersonsLeaveTheFamily) {
   db.Person(4).Deleted = 1;
   db.Family(2).HusbandRecord = 11;
   db.Family(2).WifeRecord = 5;
+  db.AddSpouse(5, 11, 2);
   WriteDatabase(db);
 
   Mend();
@@ -246,6 +320,25 @@ TEST_F(RepairPassesTest, DeletedChildAndSpouseBeyondThePersonsLeaveTheFamily) {
   EXPECT_EQ(families[1].ChildCount, 1);
   EXPECT_EQ(families[2].HusbandRecord, 0);
   EXPECT_EQ(families[2].WifeRecord, 5);
+  EXPECT_EQ(PersonsOnDisk().at(5).Spouses[0], (store::SpouseEntry{0, 2, "", ""}));
+}
+
+TEST_F(RepairPassesTest, ChildListedTwiceOrAsASpouseOfTheFamilyKeepsOneSlot) {
+  Database db(10, 2);
+  db.Marry(1, 1, 2, {3, 3, 1});
+  db.Person(1).ParentFamily = 1;  // the husband as his own child
+  WriteDatabase(db);
+
+  Mend();
+
+  const store::FamilyRecord f = FamiliesOnDisk().at(1);
+  EXPECT_EQ(f.Children[0], 3);
+  EXPECT_EQ(f.Children[1], 0);
+  EXPECT_EQ(f.Children[2], 0);
+  EXPECT_EQ(f.ChildCount, 1);
+  const store::PersonRecord husband = PersonsOnDisk().at(1);
+  EXPECT_EQ(husband.ParentFamily, 0);
+  EXPECT_EQ(husband.FatherRecord, 0);
 }
 
 TEST_F(RepairPassesTest, DeletedRecordsAtTheEndAreCutAndTheRestCounted) {
@@ -276,32 +369,98 @@ TEST_F(RepairPassesTest, AllPersonsDeletedLeavesOnlyRecordZero) {
   EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 0);
 }
 
-TEST_F(RepairPassesTest, MissingPersonFileIsReportedAndNotCreated) {
-  Database db(1, 1);
-  WriteDatabase(db);
-  fs::remove(Path(DataFile("PERSON.DAT")));
+// PERSON.DAT and FAMILY.DAT are never created; one missing while the other
+// holds records is a damaged database, refused before anything is written.
+TEST_F(RepairPassesTest, MissingDataFilesAreReportedAndNotCreated) {
+  struct Case {
+    const char* name;
+    int persons, families;
+    std::vector<const char*> removed;
+    datamend::RepairOutcome outcome;
+    std::vector<std::string> lines;  // the log, after the first line
+  };
+  const std::vector<std::string> unable = {
+      "Unable to open files!", "This program must be run from the same directory that the",
+      "Kinstead v1.1x program files reside in!"};
+  const Case cases[] = {
+      {"both missing",
+       1,
+       1,
+       {"PERSON.DAT", "FAMILY.DAT"},
+       datamend::RepairOutcome::UnableToOpen,
+       unable},
+      {"persons missing, families there",
+       1,
+       1,
+       {"PERSON.DAT"},
+       datamend::RepairOutcome::DamagedDatabase,
+       {"PERSON.DAT is missing while FAMILY.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"families missing, persons there",
+       1,
+       0,
+       {"FAMILY.DAT"},
+       datamend::RepairOutcome::DamagedDatabase,
+       {"FAMILY.DAT is missing while PERSON.DAT holds records.",
+        "Nothing was changed.  Restore the missing file from a backup."}},
+      {"families missing, no person",
+       0,
+       1,
+       {"FAMILY.DAT"},
+       datamend::RepairOutcome::UnableToOpen,
+       {"Cleaning PERSON.DAT record #0", "Opening family database file: FAMILY.DAT",
+        "Unable to open files!", "This program must be run from the same directory that the",
+        "Kinstead v1.1x program files reside in!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("DATA"));
+    WriteDatabase(Database(c.persons, c.families));
+    for (const char* name : c.removed) fs::remove(Path(DataFile(name)));
+    WriteSettingsFile("TEST");
+    const auto before = RepairedFiles();
 
-  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+    EXPECT_EQ(Mend(), c.outcome);
 
-  EXPECT_FALSE(Exists(DataFile("PERSON.DAT")));
-  EXPECT_THAT(LogLines(),
-              ElementsAre("Opening person database file: PERSON.DAT", "Unable to open files!",
-                          "This program must be run from the same directory that the",
-                          "Kinstead v1.1x program files reside in!"));
-  EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
+    for (const char* name : c.removed) EXPECT_FALSE(Exists(DataFile(name)));
+    ASSERT_FALSE(LogLines().empty());
+    EXPECT_EQ(std::vector<std::string>(LogLines().begin() + 1, LogLines().end()), c.lines);
+    if (c.outcome == datamend::RepairOutcome::DamagedDatabase) {
+      EXPECT_EQ(LogLines()[0], "The database is damaged!");
+      EXPECT_EQ(RepairedFiles(), before);
+    }
+    EXPECT_EQ(SettingsOnDisk("TEST").DeletedPersons, 7);  // not rewritten
+  }
 }
 
-TEST_F(RepairPassesTest, MissingFamilyFileIsReportedAfterPersonRecordZero) {
-  Database db(1, 1);
-  WriteDatabase(db);
-  fs::remove(Path(DataFile("FAMILY.DAT")));
+// PERSON.DAT on write-protected media (or without write permission): the
+// refusal names the cause, not the program directory.
+TEST_F(RepairPassesTest, DataFileThatCannotBeWrittenIsReportedWithItsCause) {
+  for (const char* name : {"PERSON.DAT", "FAMILY.DAT"}) {
+    SCOPED_TRACE(name);
+    WriteDatabase(Database(2, 1));
+    WriteSettingsFile("TEST");
+    const auto before = RepairedFiles();
+    const std::string host = fs::canonical(Path(DataFile(name))).string();
+    const platform::FileFaultScope readOnly([&host](const platform::FileCall& call) {
+      return call.kind == platform::FileCallKind::Open && call.hostPath == host &&
+                     call.mode != platform::OpenMode::Read
+                 ? EROFS
+                 : 0;
+    });
 
-  EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
+    EXPECT_EQ(Mend(), datamend::RepairOutcome::UnableToOpen);
 
-  EXPECT_FALSE(Exists(DataFile("FAMILY.DAT")));
-  EXPECT_EQ(LogLines().size(), 6u);
-  EXPECT_EQ(LogLines()[3], "Unable to open files!");
-  EXPECT_EQ(PersonsOnDisk().at(1).Surname, "Person1");
+    const auto& log = LogLines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "Unable to open files!");
+    EXPECT_EQ(log[log.size() - 2],
+              std::string(name) + " cannot be opened for reading and writing:");
+    EXPECT_EQ(log.back(), "CRITICAL ERROR: Disk is write-protected (DOS error 150).");
+    if (std::string(name) == "PERSON.DAT") {
+      EXPECT_EQ(RepairedFiles(), before);  // nothing was written
+    }
+  }
 }
 
 }  // namespace

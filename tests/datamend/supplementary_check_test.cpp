@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "datamend_fixture.h"
+#include "platform/file_faults.h"
 
 namespace datamend_test {
 namespace {
@@ -158,6 +161,61 @@ TEST_F(SupplementaryCheckTest, FileShorterThanOneRecordHoldsNoRecord) {
     Mend(form);
     EXPECT_FALSE(store::TestFlag(PersonsOnDisk().at(1).PersonFlags, 6));
     EXPECT_EQ(ReadBytes(DataFile("IMMI.DAT")), (Bytes{1, 0, 1, 0, 9}));
+  }
+}
+
+// A file that exists but cannot be opened for reading and writing says
+// nothing about the links: the flags stay, the log names the file once.
+TEST_F(SupplementaryCheckTest, FileThatExistsButCannotBeOpenedKeepsTheFlags) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    int fault;  // errno of every open of the file but for reading (0: none)
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", [](const fs::path& f) { fs::create_directory(f); }, 0,
+       "DOS ERROR: File access denied"},
+      {"a link that loops", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, 0,
+       "DOS ERROR: Path not found"},
+      {"no permission", [](const fs::path& f) { test_support::WriteHostFile(f, Bytes(508, 0)); },
+       EACCES, "DOS ERROR: File access denied"},
+      {"write-protected media",
+       [](const fs::path& f) { test_support::WriteHostFile(f, Bytes(508, 0)); }, EROFS,
+       "CRITICAL ERROR: Disk is write-protected"},
+  };
+  for (const Case& c : cases) {
+    for (const RepairForm& form : kBothForms) {
+      SCOPED_TRACE(std::string(c.name) + ", " + FormName(form));
+      fs::remove_all(Path("DATA"));
+      Database db(3, 0);
+      for (int n : {1, 3}) store::SetFlag(db.Person(n).PersonFlags, 3, true);
+      WriteDatabase(db);
+      c.make(Path(DataFile("CENS.DAT")));
+      const std::string host = Path(DataFile("CENS.DAT")).string();
+      const platform::FileFaultScope faults([&](const platform::FileCall& call) {
+        return call.kind == platform::FileCallKind::Open && call.hostPath == host &&
+                       call.mode != platform::OpenMode::Read
+                   ? c.fault
+                   : 0;
+      });
+
+      Mend(form);
+
+      const auto persons = PersonsOnDisk();
+      EXPECT_TRUE(store::TestFlag(persons[1].PersonFlags, 3));
+      EXPECT_TRUE(store::TestFlag(persons[3].PersonFlags, 3));
+      const std::string line = "ERROR! - CENS.DAT cannot be opened: " + std::string(c.reason);
+      EXPECT_EQ(std::count(LogLines().begin(), LogLines().end(), line), 1) << line;
+      // Logged where the first person's check met the file.
+      const auto at = std::find(LogLines().begin(), LogLines().end(), line);
+      ASSERT_NE(at, LogLines().end());
+      EXPECT_EQ(std::vector<std::string>(at - 2, at + 2),
+                (std::vector<std::string>{"Checking PERSON.DAT record #1",
+                                          " - Verifying link to Census file", line,
+                                          "   The links to it are kept as they are."}));
+      EXPECT_EQ(datamend::Repair().counts.unreadableFiles, 1);
+    }
   }
 }
 

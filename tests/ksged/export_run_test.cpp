@@ -2,6 +2,7 @@
 // through the screens, the command-line export and its failures.
 #include "ksged/export_run.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -380,7 +381,13 @@ TEST_F(ExportCommandTest, WritesTheFileOfTheFullScreenRun) {
   EXPECT_EQ(command.back(), "0 TRLR");
   size_t persons = 0;
   for (const std::string& line : command) persons += line.ends_with("@ INDI");
-  EXPECT_EQ(persons, generated.persons);
+  // The damage marks a few persons deleted, which no export writes.
+  const auto deleted =
+      std::count_if(generated.damages.begin(), generated.damages.end(), [](const tools::Damage& d) {
+        return d.kind == tools::DamageKind::DeletedSpouse ||
+               d.kind == tools::DamageKind::DeletedChild;
+      });
+  EXPECT_EQ(persons, generated.persons - static_cast<size_t>(deleted));
   EXPECT_NE(out_.str().find(std::to_string(command.size()) + " lines"), std::string::npos);
   EXPECT_EQ(err_.str(), "");
 }

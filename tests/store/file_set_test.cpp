@@ -2,6 +2,7 @@
 // rules, record access and its failures, and the 16-slot person cache.
 #include "store/file_set.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 #include "store_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/thrown_dos_error.h"
@@ -157,6 +159,93 @@ TEST_F(FileSetTest, AFileThatCannotBeOpenedIsNotReplacedByAnEmptyOne) {
   EXPECT_EQ(ThrownDosError([] { OpenStoreFile(StoreFile::Census); }), 5);
   EXPECT_TRUE(std::filesystem::is_directory(DataFile("CENS.DAT")));
   EXPECT_FALSE(IsStoreFileOpen(StoreFile::Census));
+}
+
+// One of PERSON.DAT and FAMILY.DAT missing: a new database when the other
+// holds no record, else a damaged one that is refused with nothing created.
+TEST_F(FileSetTest, AHalfMissingDatabaseIsOpenedOnlyWhenItIsNew) {
+  struct Case {
+    const char* present;
+    size_t bytes;  // of the present file
+    const char* missing;
+    int error;  // of OpenDatabase; 0 when it opens
+  };
+  const Case cases[] = {
+      {"PERSON.DAT", 2 * 696, "FAMILY.DAT", 2},
+      {"FAMILY.DAT", 3 * 209, "PERSON.DAT", 2},
+      {"FAMILY.DAT", 209 + 100, "PERSON.DAT", 0},  // record 0 and a part of one
+      {"PERSON.DAT", 0, "FAMILY.DAT", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.missing) + " missing, " + std::to_string(c.bytes) + " bytes of " +
+                 c.present);
+    ResetStore();
+    Store().settings.DataPath = "DATA\\";
+    std::filesystem::remove_all(DataFile(""));
+    std::filesystem::create_directory(DataFile(""));
+    const Bytes present(c.bytes, 3);
+    WriteHostFile(c.present, present);
+
+    const auto damage = FindDatabaseDamage("DATA\\");
+    EXPECT_EQ(damage.has_value(), c.error != 0);
+    if (damage) {
+      EXPECT_EQ(DescribeDamage(*damage),
+                std::string(c.missing) + " is missing while " + c.present + " holds records");
+    }
+    EXPECT_EQ(ThrownDosError([] { OpenDatabase(Store().settings); }), c.error);
+    EXPECT_EQ(std::filesystem::exists(DataFile(c.missing)), c.error == 0);
+    EXPECT_EQ(std::filesystem::exists(DataFile("PNUM.NDX")), c.error == 0);
+    EXPECT_EQ(ReadHostFile(c.present), present);
+  }
+  // FAMILY.DAT that cannot be read may hold records: PERSON.DAT is not made.
+  ResetStore();
+  Store().settings.DataPath = "DATA\\";
+  std::filesystem::remove_all(DataFile(""));
+  std::filesystem::create_directories(DataFile("FAMILY.DAT"));
+  EXPECT_EQ(ThrownDosError([] { OpenDatabase(Store().settings); }), 5);
+  EXPECT_FALSE(std::filesystem::exists(DataFile("PERSON.DAT")));
+}
+
+// Write-protected media: a job that only reads gets the database opened for
+// reading, writes fail with the cause, and no missing file is made.
+TEST_F(FileSetTest, ReadOnlyMediaAreOpenedForReadingWhenTheJobOnlyReads) {
+  WritePersons(2);
+  WriteHostFile("FAMILY.DAT", Bytes(2 * 209, 0));
+  WriteHostFile("EVENT1.DAT", Bytes(3 * 185, 0));
+  const std::string data = std::filesystem::canonical(DataFile("")).string();
+  const platform::FileFaultScope readOnly([&data](const platform::FileCall& call) {
+    return call.kind == platform::FileCallKind::Open && call.hostPath.starts_with(data) &&
+                   call.mode != platform::OpenMode::Read
+               ? EROFS
+               : 0;
+  });
+  const Bytes persons = ReadHostFile("PERSON.DAT");
+
+  EXPECT_EQ(ThrownDosError([] { OpenDatabase(Store().settings); }), 150);
+  ResetStore();
+  Store().settings.DataPath = "DATA\\";
+
+  OpenDatabase(Store().settings, DatabaseAccess::ReadWhenProtected);
+  EXPECT_EQ(PersonCount(), 2);
+  EXPECT_EQ(FamilyCount(), 1);
+  EXPECT_EQ(ReadPerson(2).Surname, "P2");
+  EXPECT_TRUE(IsStoreFileReadOnly(StoreFile::Person));
+  EXPECT_EQ(ThrownDosError([] { WritePerson(ReadPerson(1)); }), 150);
+  EXPECT_EQ(ThrownDosError([] { TruncateStoreFile(StoreFile::Person, 1); }), 150);
+  // The missing index files stay missing: closed, without records.
+  EXPECT_FALSE(IsStoreFileOpen(StoreFile::Pnum));
+  EXPECT_EQ(Count(StoreFile::Pnum), 0);
+  EXPECT_FALSE(std::filesystem::exists(DataFile("PNUM.NDX")));
+  {
+    StoreFileGuard event1(StoreFile::Event1);
+    EXPECT_EQ(Event1Count(), 2);
+    EXPECT_TRUE(IsStoreFileReadOnly(StoreFile::Event1));
+    StoreFileGuard census(StoreFile::Census);
+    EXPECT_EQ(CensusCount(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(DataFile("CENS.DAT")));
+  CloseDatabase();
+  EXPECT_EQ(ReadHostFile("PERSON.DAT"), persons);
 }
 
 TEST_F(FileSetTest, WritingBeyondTheCountRaisesIt) {

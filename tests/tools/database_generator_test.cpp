@@ -314,9 +314,21 @@ TEST_F(GeneratedDatabaseTest, DamageBreaksTheLinksItLists) {
         EXPECT_GT(Family(n).Children[d.detail], store::PersonCount());
         EXPECT_EQ(Family(n).ChildCount, d.detail + 1);
         break;
+      case DamageKind::DeletedSpouse: {
+        const store::FamilyRecord f = Family(static_cast<uint16_t>(d.detail));
+        EXPECT_NE(store::ReadPerson(n).Deleted, 0);
+        EXPECT_TRUE(f.HusbandRecord == n || f.WifeRecord == n);
+        break;
+      }
+      case DamageKind::DeletedChild: {
+        const store::FamilyRecord f = Family(static_cast<uint16_t>(d.detail));
+        EXPECT_NE(store::ReadPerson(n).Deleted, 0);
+        EXPECT_NE(std::find(f.Children.begin(), f.Children.end(), n), f.Children.end());
+        break;
+      }
     }
   }
-  EXPECT_EQ(kinds.size(), 6u);
+  EXPECT_EQ(kinds.size(), 8u);
 }
 
 TEST(DatabaseGenerator, RejectsInvalidOptions) {
