@@ -565,6 +565,7 @@ TEST_F(FileSetTest, AFullDiskLeavesWholeRecordsOnly) {
     SCOPED_TRACE(gathered ? "gathered writes" : "one write a record");
     ResetStore();
     WritePersons(2);
+    WriteHostFile("FAMILY.DAT", Bytes(209, 0));
     OpenDatabase(settings);
     if (gathered) DeferStoreWrites(StoreFile::Person);
     int error = 0;
