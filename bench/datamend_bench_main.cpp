@@ -270,9 +270,10 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
 
   if (mendOnly) {
-    std::printf("mend: %.3f s (median of %d rounds, fastest %.3f s; processor time %.3f s, least %.3f s)\n",
-                Median(mends), rounds, *std::min_element(mends.begin(), mends.end()),
-                Median(processor), *std::min_element(processor.begin(), processor.end()));
+    std::printf(
+        "mend: %.3f s (median of %d rounds, fastest %.3f s; processor time %.3f s, least %.3f s)\n",
+        Median(mends), rounds, *std::min_element(mends.begin(), mends.end()), Median(processor),
+        *std::min_element(processor.begin(), processor.end()));
     return 0;
   }
   const double b = Median(blocks);
@@ -286,7 +287,8 @@ int main(int argc, char** argv) {
   line("read every record once, one host call each", Median(uncachedRecords));
   line("mend without the block cache", Median(uncachedMends));
   line("mend (one scan per supplementary file)", Median(mends));
-  const std::string logLine = "  of it: writing its " + std::to_string(log.lines.size()) + " log lines";
+  const std::string logLine =
+      "  of it: writing its " + std::to_string(log.lines.size()) + " log lines";
   line(logLine.c_str(), Median(logs));
   std::printf("  ratio mend / reading every file once       %7.2f (target 3; rounds %.2f-%.2f)\n",
               Median(ratios), *std::min_element(ratios.begin(), ratios.end()),

@@ -18,6 +18,8 @@ Date Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-void SetClockForTesting(std::function<Date()> clock) { ClockOverride() = std::move(clock); }
+void SetClockForTesting(std::function<Date()> clock) {
+  ClockOverride() = std::move(clock);
+}
 
 }  // namespace platform

@@ -14,11 +14,16 @@ ScriptExhausted::ScriptExhausted(const std::string& screen)
 
 namespace {
 
-KeyEvent Extended(uint8_t code) { return {code, false}; }
+KeyEvent Extended(uint8_t code) {
+  return {code, false};
+}
 
 std::optional<KeyEvent> FunctionKey(std::string_view name) {
-  constexpr std::array<std::pair<std::string_view, uint8_t>, 4> kPrefixes = {{
-      {"Shift-F", keys::kShiftF1}, {"Ctrl-F", keys::kCtrlF1}, {"Alt-F", keys::kAltF1}, {"F", keys::kF1}}};
+  constexpr std::array<std::pair<std::string_view, uint8_t>, 4> kPrefixes = {
+      {{"Shift-F", keys::kShiftF1},
+       {"Ctrl-F", keys::kCtrlF1},
+       {"Alt-F", keys::kAltF1},
+       {"F", keys::kF1}}};
   for (auto [prefix, first] : kPrefixes) {
     if (!name.starts_with(prefix)) continue;
     std::string_view digits = name.substr(prefix.size());
@@ -84,7 +89,8 @@ void HeadlessBackend::Present(const ScreenGrid& grid) {
 }
 
 std::optional<KeyEvent> HeadlessBackend::ReadKey(int /*timeoutMs*/) {
-  if (script_.empty()) throw ScriptExhausted(ScreenText(lastGrid_ ? *lastGrid_ : TheDisplay().grid));
+  if (script_.empty())
+    throw ScriptExhausted(ScreenText(lastGrid_ ? *lastGrid_ : TheDisplay().grid));
   KeyEvent key = script_.front();
   script_.pop_front();
   return key;

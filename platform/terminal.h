@@ -12,7 +12,7 @@
 namespace platform {
 
 struct KeyEvent {
-  uint8_t code = 0;           // the GetKey code
+  uint8_t code = 0;            // the GetKey code
   bool typedCharacter = true;  // a character typed (false for extended keys and mouse actions)
   bool operator==(const KeyEvent&) const = default;
 };

@@ -87,8 +87,7 @@ void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person) {
 
 namespace {
 const RepackedFormLayout<kPersonRecordSize>& RepackedLayout() {
-  static const auto layout =
-      MakeRepackedFormLayout<PersonRecord, kPersonRecordSize>(true, kFields);
+  static const auto layout = MakeRepackedFormLayout<PersonRecord, kPersonRecordSize>(true, kFields);
   return layout;
 }
 }  // namespace
@@ -117,7 +116,9 @@ bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
 
 bool KeepSpouseEntries(PersonBytesView bytes, SpouseEntrySet kept) {
   const auto slots = bytes.subspan<kSpousesOffset, kSpouseEntrySize * kMaxSpouses>();
-  const auto entry = [&slots](size_t k) { return slots.subspan(kSpouseEntrySize * k, kSpouseEntrySize); };
+  const auto entry = [&slots](size_t k) {
+    return slots.subspan(kSpouseEntrySize * k, kSpouseEntrySize);
+  };
   // Each kept entry moves towards the front, over entries already moved.
   bool changed = false;
   size_t to = 0;

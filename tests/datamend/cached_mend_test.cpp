@@ -12,7 +12,6 @@
 namespace datamend_test {
 namespace {
 
-
 struct Outcome {
   std::map<std::string, Bytes> files;
   std::vector<std::string> log;

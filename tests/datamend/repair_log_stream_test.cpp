@@ -41,7 +41,11 @@ TEST_F(RepairLogStreamTest, EveryLineInOrderAndInUtf8) {
   // Plain lines of every length around the eight-character steps of the
   // plainness test, and lines with one character outside 32-126 at each
   // position of such a step.
-  std::vector<std::string> lines = {"", "a", "1234567", "12345678", "123456789",
+  std::vector<std::string> lines = {"",
+                                    "a",
+                                    "1234567",
+                                    "12345678",
+                                    "123456789",
                                     "Checking PERSON.DAT record #65535",
                                     std::string(70000, 'x')};  // longer than the buffer
   for (const char odd : {'\x1f', '\x7f', '\x80', '\x82', '\xe9', '\xff'})
@@ -55,7 +59,8 @@ TEST_F(RepairLogStreamTest, EveryLineInOrderAndInUtf8) {
       expected += platform::Cp437ToUtf8(line) + "\n";
     }
     datamend::LogError("Database settings file, \x8e.SET not found!");
-    expected += platform::Cp437ToUtf8("ERROR! - Database settings file, \x8e.SET not found!") + "\n";
+    expected +=
+        platform::Cp437ToUtf8("ERROR! - Database settings file, \x8e.SET not found!") + "\n";
   }
   EXPECT_EQ(StreamText(stream_), expected);
 }

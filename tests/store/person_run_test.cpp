@@ -19,7 +19,6 @@ namespace {
 using namespace store;
 using store_test::Bytes;
 
-
 class PersonRunTest : public store_test::StoreDirTest {
  protected:
   // PERSON.DAT of record 0 and `count` persons with random bytes in some
@@ -37,7 +36,8 @@ class PersonRunTest : public store_test::StoreDirTest {
       uint8_t* at = image.data() + static_cast<size_t>(n) * kPersonRecordSize;
       std::copy(bytes.begin(), bytes.end(), at);
       if (seed != 0 && random() % 3 == 0)
-        for (int k = 0; k < 4; ++k) at[random() % kPersonRecordSize] = static_cast<uint8_t>(random());
+        for (int k = 0; k < 4; ++k)
+          at[random() % kPersonRecordSize] = static_cast<uint8_t>(random());
     }
     return image;
   }
@@ -145,7 +145,8 @@ TEST_F(PersonRunTest, FailuresAreThoseOfTheUpdateOneByOne) {
   WriteHostFile("PERSON.DAT", DamagedPersons(5, 4));
   OpenPersonFile();
   PersonRun run;
-  EXPECT_THROW(run.Update(7, [](PersonBytesView) { return false; }), platform::DosError);  // past the end
+  EXPECT_THROW(run.Update(7, [](PersonBytesView) { return false; }),
+               platform::DosError);  // past the end
   EXPECT_THROW(run.Update(2,
                           [](PersonBytesView bytes) {
                             bytes[3] = 'X';

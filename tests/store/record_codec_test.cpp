@@ -295,7 +295,8 @@ uint16_t RandomNumber(std::mt19937& random) {
 void ChangeNumbers(std::mt19937& random, PersonRecord& full, PersonRecord& numbers) {
   const auto change = [&](auto member) {
     if (random() % 3 != 0) return;
-    const auto value = static_cast<std::remove_reference_t<decltype(full.*member)>>(RandomNumber(random));
+    const auto value =
+        static_cast<std::remove_reference_t<decltype(full.*member)>>(RandomNumber(random));
     full.*member = value;
     numbers.*member = value;
   };
@@ -307,8 +308,10 @@ void ChangeNumbers(std::mt19937& random, PersonRecord& full, PersonRecord& numbe
   change(&PersonRecord::SpouseCount);
   change(&PersonRecord::Deleted);
   for (size_t k = 0; k < kMaxSpouses; ++k) {
-    if (random() % 3 == 0) full.Spouses[k].SpouseRecord = numbers.Spouses[k].SpouseRecord = RandomNumber(random);
-    if (random() % 3 == 0) full.Spouses[k].SpouseFamily = numbers.Spouses[k].SpouseFamily = RandomNumber(random);
+    if (random() % 3 == 0)
+      full.Spouses[k].SpouseRecord = numbers.Spouses[k].SpouseRecord = RandomNumber(random);
+    if (random() % 3 == 0)
+      full.Spouses[k].SpouseFamily = numbers.Spouses[k].SpouseFamily = RandomNumber(random);
   }
 }
 
