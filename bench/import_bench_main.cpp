@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/export_run.h"
@@ -33,6 +32,7 @@
 #include "ksged/import_state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
+#include "screens/load_configuration.h"
 #include "store/file_set.h"
 #include "tools/database_generator.h"
 #include "tui/screen.h"

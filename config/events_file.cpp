@@ -1,7 +1,7 @@
 #include "config/events_file.h"
 
 #include "platform/dos_file.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace config {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 #include "store/supplementary.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace config {
 namespace {

@@ -7,17 +7,17 @@
 #include "config/palette.h"
 #include "datamend/repair_log.h"
 #include "datamend/repair_passes.h"
-#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
 #include "platform/terminal.h"
+#include "screens/screen_frame.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "text/cp437.h"
+#include "text/text_utils.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace datamend {
 namespace {

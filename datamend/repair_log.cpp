@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "config/palette.h"
-#include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "text/cp437.h"
 #include "tui/screen.h"
 
 namespace datamend {

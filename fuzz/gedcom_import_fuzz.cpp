@@ -13,13 +13,13 @@
 #include <string>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/gedcom_line_reader.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
 #include "platform/dos_fs.h"
+#include "screens/load_configuration.h"
 #include "store/file_set.h"
 #include "tests/support/link_check.h"
 #include "tools/database_generator.h"

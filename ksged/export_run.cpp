@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "config/protected_files.h"
 #include "ksged/export_options.h"
@@ -17,14 +16,15 @@
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
+#include "screens/load_configuration.h"
+#include "screens/screen_frame.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "text/text_utils.h"
 #include "tui/error_report.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

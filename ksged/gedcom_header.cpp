@@ -6,9 +6,9 @@
 #include "ksged/export_questions.h"
 #include "ksged/gedcom_writer.h"
 #include "platform/key_codes.h"
+#include "text/text_utils.h"
 #include "tui/form_engine.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "tui/text_utils.h"
+#include "text/cp437.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {

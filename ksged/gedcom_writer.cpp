@@ -11,8 +11,8 @@
 #include "platform/terminal.h"
 #include "store/file_set.h"
 #include "store/supplementary.h"
+#include "text/text_utils.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

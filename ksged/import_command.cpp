@@ -2,9 +2,7 @@
 #include <ostream>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
-#include "config/scroll_list.h"
 #include "ksged/export_options.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
@@ -12,12 +10,14 @@
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
+#include "screens/load_configuration.h"
+#include "screens/scroll_list.h"
 #include "store/file_set.h"
+#include "text/text_utils.h"
 #include "tui/error_report.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

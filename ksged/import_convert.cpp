@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "ksged/gedcom_line_reader.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {

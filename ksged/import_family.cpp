@@ -10,7 +10,7 @@
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -7,9 +7,9 @@
 #include "config/palette.h"
 #include "ksged/gedcom_line_reader.h"
 #include "ksged/import_state.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -12,7 +12,7 @@
 #include "ksged/import_state.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/gedcom_line_reader.h"
@@ -17,13 +16,14 @@
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
+#include "screens/load_configuration.h"
+#include "screens/screen_frame.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "text/text_utils.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -13,9 +13,9 @@
 #include "store/byte_span.h"
 #include "store/file_set.h"
 #include "store/supplementary.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -7,12 +7,12 @@
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
 #include "platform/key_codes.h"
+#include "screens/screen_frame.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/menu.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace ksged {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "text/cp437.h"
 
 namespace platform {
 

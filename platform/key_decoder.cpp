@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "text/cp437.h"
 
 namespace platform {
 namespace {

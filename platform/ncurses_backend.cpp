@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/key_codes.h"
 #include "platform/terminal_signals.h"
+#include "text/cp437.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/screen_grid.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace store {
 namespace {

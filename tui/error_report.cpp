@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "text/cp437.h"
+#include "text/text_utils.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace tui {
 

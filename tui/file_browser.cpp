@@ -6,9 +6,9 @@
 
 #include "platform/key_codes.h"
 #include "platform/screen_grid.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace tui {
 

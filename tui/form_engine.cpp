@@ -9,9 +9,9 @@
 #include "platform/dos_error.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace tui {
 

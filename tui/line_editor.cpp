@@ -2,9 +2,9 @@
 // built on it (labelled text, yes/no and number questions).
 #include <algorithm>
 
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace tui {
 

@@ -2,11 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "program_dir.h"
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_program_dir.h"
 
 namespace {
 
-using config_test::ProgramDirTest;
+// Each test runs in a program directory of its own.
+class EventsFileInDirectory : public ::testing::Test {
+ protected:
+  std::string ReadText(const std::string& relative) const {
+    return test_support::ReadHostText(dir_.Path(relative));
+  }
+  void WriteText(const std::string& relative, const std::string& text) {
+    test_support::WriteHostFile(dir_.Path(relative), text);
+  }
+
+ private:
+  test_support::TempProgramDir dir_{"ksconfig."};
+};
 
 TEST(EventsFile, LinesParseIntoNameAndTag) {
   struct Case {
@@ -27,7 +42,7 @@ TEST(EventsFile, LinesParseIntoNameAndTag) {
   }
 }
 
-TEST_F(ProgramDirTest, MissingEventsFileIsCreatedWithTheTenDefaultKinds) {
+TEST_F(EventsFileInDirectory, MissingEventsFileIsCreatedWithTheTenDefaultKinds) {
   auto table = config::ReadEventTable();
   ASSERT_EQ(table.size(), 10u);
   EXPECT_EQ(table[0].Name, "Bar Mitzvah");
@@ -41,10 +56,10 @@ TEST_F(ProgramDirTest, MissingEventsFileIsCreatedWithTheTenDefaultKinds) {
   EXPECT_EQ(config::FindEventKind(table, "Wedding"), 0);
 }
 
-TEST_F(ProgramDirTest, EventTableHoldsAtMostTwentyKinds) {
+TEST_F(EventsFileInDirectory, EventTableHoldsAtMostTwentyKinds) {
   std::string text;
   for (int i = 1; i <= 25; ++i) text += "Kind " + std::to_string(i) + "\r\n";
-  WriteBytes("EVENTS.DAT", {text.begin(), text.end()});
+  WriteText("EVENTS.DAT", text);
   auto table = config::ReadEventTable();
   ASSERT_EQ(table.size(), 20u);
   EXPECT_EQ(table[19].Name, "Kind 20");

@@ -7,7 +7,7 @@
 
 #include "datamend/repair_log.h"
 #include "gtest/gtest.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "platform/file_faults.h"
+#include "screens/load_configuration.h"
 #include "store/file_set.h"
 #include "tests/ksged/program_directory.h"
 #include "tests/support/thrown_dos_error.h"

@@ -9,7 +9,7 @@
 #include "gedcom_test_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 #include "tests/support/thrown_dos_error.h"
 #include "tools/database_generator.h"
 

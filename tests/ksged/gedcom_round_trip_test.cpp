@@ -23,7 +23,6 @@
 
 #include "config/config_record.h"
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "ksged/export_options.h"
 #include "ksged/export_run.h"
 #include "ksged/gedcom_writer.h"
@@ -32,6 +31,7 @@
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
 #include "platform/terminal.h"
+#include "screens/load_configuration.h"
 #include "store/family_record.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"

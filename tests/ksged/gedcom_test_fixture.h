@@ -19,7 +19,6 @@
 
 #include "config/config_state.h"
 #include "config/database_settings.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/gedcom_writer.h"
@@ -28,6 +27,7 @@
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
+#include "screens/load_configuration.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
 #include "tests/support/temp_program_dir.h"

@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
-#include "config/scroll_list.h"
 #include "ksged/export_options.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
@@ -29,6 +27,8 @@
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
+#include "screens/load_configuration.h"
+#include "screens/scroll_list.h"
 #include "store/file_set.h"
 #include "store/person_record.h"
 #include "tests/support/link_check.h"

@@ -7,9 +7,9 @@
 #include "platform/headless_backend.h"
 #include "tests/support/headless_program.h"
 #include "tests/support/saved_environment.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 class ToolkitTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The full-screen frame and the WORKING notice, drawn on the headless screen.
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 
 #include <string>
 

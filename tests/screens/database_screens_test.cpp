@@ -1,10 +1,10 @@
-#include "config/database_screens.h"
+#include "screens/database_screens.h"
 
 #include <gtest/gtest.h>
 
 #include "config/config_state.h"
-#include "config/scroll_list.h"
 #include "program_dir.h"
+#include "screens/scroll_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 
 #include "store/file_set.h"
 #include "tui/screen.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
-#include "config/scroll_list.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
+#include "screens/load_configuration.h"
+#include "screens/scroll_list.h"
 #include "store/file_set.h"
 #include "tests/support/headless_program.h"
 #include "tests/support/temp_program_dir.h"

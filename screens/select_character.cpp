@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "config/database_screens.h"
 #include "config/palette.h"
 #include "platform/key_codes.h"
+#include "screens/database_screens.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -2,17 +2,17 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/database_screens.h"
 #include "config/events_file.h"
-#include "config/load_configuration.h"
 #include "config/palette.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
+#include "screens/database_screens.h"
+#include "screens/load_configuration.h"
+#include "text/text_utils.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace config {
 namespace {

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "config/config_state.h"
-#include "config/database_screens.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
+#include "screens/database_screens.h"
 
 namespace config {
 namespace {

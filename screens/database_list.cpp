@@ -1,16 +1,16 @@
 #include <algorithm>
 
 #include "config/config_state.h"
-#include "config/database_screens.h"
 #include "config/palette.h"
-#include "config/scroll_list.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
+#include "screens/database_screens.h"
+#include "screens/screen_frame.h"
+#include "screens/scroll_list.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace config {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 #include <gtest/gtest.h>
 

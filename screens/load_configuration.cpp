@@ -1,4 +1,4 @@
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 
 #include "config/aux_files.h"
 #include "config/config_state.h"
-#include "config/database_screens.h"
 #include "config/palette.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
+#include "screens/database_screens.h"
 #include "store/file_set.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace config {
 namespace {

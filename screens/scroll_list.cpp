@@ -1,12 +1,12 @@
-#include "config/scroll_list.h"
+#include "screens/scroll_list.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/key_codes.h"
+#include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace config {
 namespace {
