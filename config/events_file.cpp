@@ -32,13 +32,13 @@ EventKind ParseEventLine(std::string_view line) {
   std::string_view name = line.substr(0, std::min(line.size(), kEventNameLength));
   std::string_view rest = line.substr(name.size());
   EventKind kind;
-  kind.Name = tui::LeftPart(tui::Trim(name, 'B'), kEventNameLength);
-  kind.Tag = tui::LeftPart(tui::Trim(rest, 'A'), kEventTagLength);
+  kind.Name = text::LeftPart(text::Trim(name, 'B'), kEventNameLength);
+  kind.Tag = text::LeftPart(text::Trim(rest, 'A'), kEventTagLength);
   return kind;
 }
 
 std::string FormatEventLine(const EventKind& kind) {
-  return tui::JustifyLeft(kind.Name, kEventNameLength) + kind.Tag;
+  return text::JustifyLeft(kind.Name, kEventNameLength) + kind.Tag;
 }
 
 void CreateEventsFile() {

@@ -58,7 +58,7 @@ bool IsNoteFileName(const FileLocation& target) {
   if (name.size() < 2 + kNoteExtension.size() || !name.ends_with(kNoteExtension)) return false;
   const std::string digits = name.substr(1, name.size() - 1 - kNoteExtension.size());
   if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  const std::optional<int32_t> n = tui::TryTextToLong(digits);
+  const std::optional<int32_t> n = text::TryTextToLong(digits);
   if (!n || *n < 1 || static_cast<uint32_t>(*n) > kHighestRecordNumber) return false;
   const store::StoreSettings& s = store::Store().settings;
   if (name.front() == 'P')

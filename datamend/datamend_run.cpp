@@ -38,7 +38,7 @@ bool Batch() {
 
 void StartToolkit() {
   tui::InitScreen();
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   tui::ResetKeyboard();
   tui::ResetLineEditor();
   tui::ResetFormEngine();
@@ -47,7 +47,7 @@ void StartToolkit() {
   store::ClearPersonCache();
   config::ResetConfiguration();
   // Only the first parameter is looked at.
-  tui::Screen().monoForced = tui::UpperText(Datamend().options.firstParameter) == "MONO";
+  tui::Screen().monoForced = text::UpperText(Datamend().options.firstParameter) == "MONO";
   config::ChooseColourSet();
   ResetRepairLog(Batch() ? LogOutput::Stream : LogOutput::Window, stdout);
   ComputeLogAttributes();
@@ -107,10 +107,10 @@ bool AskDatabaseName() {
     std::string typed;
     const std::string& utf8 = Datamend().options.database;
     for (size_t pos = 0; pos < utf8.size();) {
-      const int code = platform::UnicodeToCp437(platform::DecodeUtf8(utf8, pos));
+      const int code = text::UnicodeToCp437(text::DecodeUtf8(utf8, pos));
       typed.push_back(code < 0 ? '?' : static_cast<char>(code));
     }
-    name = tui::UpperText(typed).substr(0, kDatabaseNameLength);
+    name = text::UpperText(typed).substr(0, kDatabaseNameLength);
     LogLine(name);
     return true;
   }

@@ -160,14 +160,14 @@ void WriteStreamForm(std::string_view first, std::string_view second = {}) {
 
 std::string StreamFormOf(std::string_view text) {
   // Most lines are plain ASCII, which UTF-8 writes as it is.
-  return PlainAscii(text) ? std::string(text) : platform::Cp437ToUtf8(text);
+  return PlainAscii(text) ? std::string(text) : text::Cp437ToUtf8(text);
 }
 
 void WriteStreamLine(std::string_view text) {
   if (PlainAscii(text))
     WriteStreamForm(text);
   else
-    WriteStreamForm(platform::Cp437ToUtf8(text));
+    WriteStreamForm(text::Cp437ToUtf8(text));
 }
 
 }  // namespace

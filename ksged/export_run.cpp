@@ -49,7 +49,7 @@ bool EditFileName(std::string& name) {
     std::string chosen;
     int code = 0;
     tui::PickFile("*.GED", chosen, code);
-    name = tui::LeftPart(chosen, static_cast<int>(kGedcomFileNameLength));
+    name = text::LeftPart(chosen, static_cast<int>(kGedcomFileNameLength));
     action = tui::kActionReloadField;
     key = 0;
   });
@@ -352,7 +352,7 @@ std::optional<int> RunExportCommandLine(const std::vector<std::string>& paramete
     if (it == command) continue;
     if (*it == "--force")
       force = true;
-    else if (tui::UpperText(*it) != "MONO")
+    else if (text::UpperText(*it) != "MONO")
       files.push_back(*it);
   }
   if (files.size() != 1 || files.front().empty()) {

@@ -151,7 +151,7 @@ std::string FormatGedcomDate(std::string_view date) {
   const std::string_view month = date.size() > 2 ? date.substr(2, 3) : std::string_view();
   if (!day.empty() && day.front() == '0') {
     const size_t digits = day.find_first_not_of('0');
-    day = tui::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
+    day = text::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
   }
   const std::string_view rest = date.size() > 5 ? date.substr(5) : std::string_view();
   std::string year(rest.substr(0, std::min<size_t>(4, rest.size())));
@@ -230,7 +230,7 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
   std::string line;
   while (source(line)) {
     if (strip) {
-      line = tui::Trim(line, 'R');
+      line = text::Trim(line, 'R');
       if (line.empty()) continue;
     }
     WriteContinuedLine(prefix, line);

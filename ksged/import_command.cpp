@@ -104,14 +104,14 @@ std::optional<ImportCommandOptions> ParseImportCommand(const std::vector<std::st
     const std::string& word = words[i];
     const bool hasValue = i + 1 < words.size();
     if (word == "--notes-mode" && hasValue) {
-      const auto mode = tui::TryTextToInt(words[++i]);
+      const auto mode = text::TryTextToInt(words[++i]);
       if (!mode || *mode < 0 || *mode > 4) {
         error = "--notes-mode takes a number from 0 to 4";
         return std::nullopt;
       }
       options.notesMode = *mode;
     } else if (word == "--suffixes" && hasValue) {
-      const std::string answer = tui::UpperText(words[++i]);
+      const std::string answer = text::UpperText(words[++i]);
       if (answer != "Y" && answer != "N") {
         error = "--suffixes takes y or n";
         return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<ImportCommandOptions> ParseImportCommand(const std::vector<std::st
 
 int ImportCommand(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
   platform::ResetDosFileSystem();
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   if (!platform::FileExists("CONFIG.DAT")) {
     err << "KSGED: CONFIG.DAT not found in the current directory\n";
     return kExitNoConfiguration;

@@ -49,7 +49,7 @@ void EraseFront(std::string& s, size_t n) {
 }
 
 std::string TrimBoth(std::string_view s) {
-  return tui::Trim(s, 'B');
+  return text::Trim(s, 'B');
 }
 
 std::string WithoutQuotesAndParentheses(std::string_view s) {
@@ -66,12 +66,12 @@ void ReplaceAll(std::string& s, char from, char to) {
 // The year part: a double year ("1750/51") becomes both years of 4 digits.
 std::string ConvertYear(std::string t) {
   if (Contains(t, "/") || Contains(t, "-")) {
-    const std::string first = tui::JustifyRight(tui::Trim(Cut(t, 4), 'L'), 4, '0');
+    const std::string first = text::JustifyRight(text::Trim(Cut(t, 4), 'L'), 4, '0');
     EraseFront(t, 5);
     if (t.size() == 2) t = first.substr(0, 2) + t;
-    return first + tui::JustifyRight(t, 4, '0');
+    return first + text::JustifyRight(t, 4, '0');
   }
-  return tui::JustifyRight(tui::Trim(t, 'L'), 4, '0');
+  return text::JustifyRight(text::Trim(t, 'L'), 4, '0');
 }
 
 // Month/day/year with slashes, as some programs write it.
@@ -97,7 +97,7 @@ bool ErasePieces(std::string& text, std::string_view open, char close, size_t se
 
 // The last word of the text is the epoch before Christ.
 bool BeforeChrist(std::string_view text) {
-  text = tui::TrimmedView(text, 'R');
+  text = text::TrimmedView(text, 'R');
   if (text.empty() || (text.back() != '.' && text.back() != 'C' && text.back() != 'E'))
     return false;
   for (std::string_view epoch : {"B.C.", "B.C", "BC", "BCE"}) {
@@ -134,7 +134,7 @@ bool TakeStandardForms(std::string& text, std::string& code) {
     ErasePieces(text, "@#D", '@', 3);
     if (ErasePieces(text, "(", ')', 1)) {
       while (!text.empty() && text.back() == ' ') text.pop_back();
-      if (tui::WordCount(text) == 0) text.clear();
+      if (text::WordCount(text) == 0) text.clear();
     }
   }
   if (text.empty() || BeforeChrist(text)) {
@@ -163,12 +163,12 @@ bool TakeStandardForms(std::string& text, std::string& code) {
 std::string MonthAbbrev(std::string_view text) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const int16_t n = tui::TextToInt(text);
+  const int16_t n = text::TextToInt(text);
   return n >= 1 && n <= 12 ? std::string(kMonths[static_cast<size_t>(n - 1)]) : "   ";
 }
 
 std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
-  text = tui::UpperText(text);
+  text = text::UpperText(text);
   std::string code;
   if (!TakeStandardForms(text, code)) return code;
   const auto removeWord = [&](std::string_view word, std::string_view wordCode) {
@@ -207,26 +207,26 @@ std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect
   } else if (dialect.compact) {
     year = Cut(t, 4);
     month = MonthAbbrev(t.substr(std::min<size_t>(4, t.size()), 2));
-    day = tui::RightPart(t, 2);
+    day = text::RightPart(t, 2);
     if (day == "00")
       day = "  ";
     else if (CharAt(day, 1) == '0')
       day[0] = ' ';
   } else {
-    if (tui::WordCount(t) == 1) {
+    if (text::WordCount(t) == 1) {
       day = "  ";
       month = "   ";
       std::erase(t, ' ');
     } else {
-      const std::string first = tui::Words(t, 1, 1);
+      const std::string first = text::Words(t, 1, 1);
       if (first.size() == 3 && CharAt(t, 1) != ' ') {
-        month = tui::CapitalizeWords(first);
+        month = text::CapitalizeWords(first);
         day = "  ";
       } else {
         if (CharAt(t, 1) != ' ' && CharAt(t, 1) != '\0' && CharAt(t, 2) == ' ') t = " " + t;
         day = Cut(t, 2);
         EraseFront(t, 3);
-        month = tui::CapitalizeWords(Cut(t, 3));
+        month = text::CapitalizeWords(Cut(t, 3));
       }
       EraseFront(t, 4);
     }
@@ -333,11 +333,11 @@ void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonReco
       surname.resize(lastInSurname);
     std::erase(surname, '/');
     surname = TrimBoth(surname);
-    v = tui::Trim(v.substr(0, slash), 'R');
+    v = text::Trim(v.substr(0, slash), 'R');
     const size_t blank = surname.find(' ');
     if (searchSuffixes && blank != std::string::npos) {
       const size_t q = blank + 1;
-      const std::string upper = WithoutQuotesAndParentheses(tui::UpperText(surname));
+      const std::string upper = WithoutQuotesAndParentheses(text::UpperText(surname));
       for (std::string_view suffix : {"SR", "JR", "II", "III", "IV"}) {
         if (upper.find(suffix) != q) continue;
         person.Suffix = Cut(Without(WithoutQuotesAndParentheses(surname), q), kSuffix);
@@ -347,15 +347,15 @@ void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonReco
     }
     person.Surname = surname;
   }
-  person.FirstName = Cut(tui::Words(v, 1, 1), kName);
-  person.Middle1 = Cut(tui::Words(v, 2, 1), kName);
-  person.Middle2 = Cut(tui::Words(v, 3, 1), kName);
+  person.FirstName = Cut(text::Words(v, 1, 1), kName);
+  person.Middle1 = Cut(text::Words(v, 2, 1), kName);
+  person.Middle2 = Cut(text::Words(v, 3, 1), kName);
   if (person.Surname.empty()) person.Surname = "???";
   if (person.FirstName.empty()) person.FirstName = "???";
 }
 
 bool LooksLikeSuffix(std::string_view title) {
-  const std::string u = WithoutQuotesAndParentheses(tui::UpperText(title));
+  const std::string u = WithoutQuotesAndParentheses(text::UpperText(title));
   const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
   return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
          Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");
@@ -385,7 +385,7 @@ std::array<std::string, 4> SplitPlace(std::string_view value, size_t width) {
   views[3] = rest;
   std::array<std::string, 4> parts;
   for (size_t k = 0; k < parts.size(); ++k) {
-    const std::string_view part = tui::TrimmedView(views[k], 'B');
+    const std::string_view part = text::TrimmedView(views[k], 'B');
     parts[k] = part.substr(0, std::min(width, part.size()));
   }
   return parts;

@@ -81,7 +81,7 @@ void MarriageBlock() {
 
 void DivorceBlock() {
   store::FamilyRecord& f = F().family;
-  if (tui::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
+  if (text::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
     f.DivorceDate = "Y";
   Block([&f] {
     if (StartsWith(Line(), "1")) return;
@@ -121,7 +121,7 @@ void FamilyTurn() {
     w.lineDone = true;
     Line().clear();
   }
-  if (StartsWith(Line(), "1 COMM") && Contains(tui::UpperText(Line()), "DID NOT MARRY")) {
+  if (StartsWith(Line(), "1 COMM") && Contains(text::UpperText(Line()), "DID NOT MARRY")) {
     f.MarriageDateCode = "U";
     w.lineDone = true;
     Line().clear();

@@ -54,7 +54,7 @@ void ShowRow(std::string_view label, int column, std::string_view value) {
   const config::PaletteState& p = config::Palette();
   if (!label.empty())
     tui::WriteText(2, s.HeaderRow, p.LightGray, p.Blue,
-                   tui::JustifyRight(std::string(label) + ":", 15));
+                   text::JustifyRight(std::string(label) + ":", 15));
   tui::WriteText(column, s.HeaderRow, p.Yellow, p.Blue, value.substr(0, 80 - column + 1));
   if (!s.interactive && s.log) {
     if (!label.empty()) *s.log << label << ": ";

@@ -63,7 +63,7 @@ void WriteFooter(std::string_view text) {
 
 void ShowAction(std::string_view text) {
   ImportState& s = Import();
-  tui::WriteText(11, kActionRow, Colours().Yellow, Colours().Blue, tui::JustifyLeft(text, 68));
+  tui::WriteText(11, kActionRow, Colours().Yellow, Colours().Blue, text::JustifyLeft(text, 68));
   if (!s.interactive && s.log) *s.log << text << '\n';
 }
 
@@ -190,13 +190,13 @@ bool CollectSourceRecord() {
   const size_t at = rest.find('@');
   const std::string xref = rest.substr(0, std::min(at, rest.size()));
   rest = at == std::string::npos ? std::string() : Without(rest, at + 1 + 6);
-  std::string title = tui::Trim(rest, 'B');
+  std::string title = text::Trim(rest, 'B');
   s.CurrentLine.clear();
   const bool readBelow = title.empty();
   if (readBelow) {
     for (ReadGedcomLine(); LevelOf(s.CurrentLine) > 0; ReadGedcomLine())
       if (title.empty() && LevelOf(s.CurrentLine) == 1 && TagAt3(s.CurrentLine, "TITL"))
-        title = tui::Trim(ValueOf(s.CurrentLine), 'B');
+        title = text::Trim(ValueOf(s.CurrentLine), 'B');
   }
   AppendSourceTitle(xref, title);
   return readBelow;

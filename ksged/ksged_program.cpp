@@ -60,7 +60,7 @@ void ResetProgramState() {
 KsgedArguments ParseArguments(const std::vector<std::string>& parameters) {
   KsgedArguments arguments;
   for (const std::string& parameter : parameters)
-    if (tui::UpperText(parameter) == "MONO") arguments.monoForced = true;
+    if (text::UpperText(parameter) == "MONO") arguments.monoForced = true;
   return arguments;
 }
 
@@ -80,7 +80,7 @@ bool ConfigurationFilePresent() {
 
 int RunKsged(const std::vector<std::string>& parameters, const KsgedStartup& startup) {
   platform::ResetDosFileSystem();
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   const KsgedArguments arguments = ParseArguments(parameters);
   // Written before the screen is taken over, so that it stays readable after
   // the program has ended.

@@ -79,7 +79,7 @@ const std::array<std::string_view, kMainMenuEntryCount>& MainMenuEntries() {
 std::string MainMenuItem(int entry) {
   std::string item(" ");
   item += kEntries[entry - 1];
-  return tui::JustifyLeft(item, kMainMenuEntryWidth);
+  return text::JustifyLeft(item, kMainMenuEntryWidth);
 }
 
 std::string MainMenuFooter() {

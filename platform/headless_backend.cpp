@@ -78,7 +78,7 @@ void HeadlessBackend::Script(std::initializer_list<std::string_view> items) {
 
 void HeadlessBackend::Type(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    int code = UnicodeToCp437(DecodeUtf8(text, i));
+    int code = text::UnicodeToCp437(text::DecodeUtf8(text, i));
     script_.push_back({static_cast<uint8_t>(code < 0 ? '?' : code), true});
   }
 }

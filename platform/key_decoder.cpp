@@ -222,7 +222,7 @@ std::optional<KeyEvent> CharacterKey(char32_t ch) {
     default:
       break;
   }
-  int code = UnicodeToCp437(ch);
+  int code = text::UnicodeToCp437(ch);
   if (code <= 0) return std::nullopt;
   return KeyEvent{static_cast<uint8_t>(code), true};
 }

@@ -291,7 +291,8 @@ void NcursesBackend::DrawChangedCells() {
       Cell& shown = front_.At(column, row);
       if (frontValid_ && shown == cell) continue;
       CellStyle style = StyleOf(cell.attr, mode_);
-      wchar_t text[2] = {static_cast<wchar_t>(style.blank ? U' ' : Cp437ToUnicode(cell.ch)), L'\0'};
+      wchar_t text[2] = {static_cast<wchar_t>(style.blank ? U' ' : text::Cp437ToUnicode(cell.ch)),
+                         L'\0'};
       cchar_t glyph;
       setcchar(&glyph, text, static_cast<attr_t>(style.attrs), style.pair, nullptr);
       mvwadd_wch(stdscr, row - 1, column - 1, &glyph);

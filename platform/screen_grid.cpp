@@ -21,7 +21,7 @@ const Cell& ScreenGrid::At(int column, int row) const {
 std::string RowText(const ScreenGrid& grid, int row) {
   std::string text;
   for (int column = 1; column <= kScreenColumns; ++column)
-    AppendUtf8(text, Cp437ToUnicode(grid.At(column, row).ch));
+    text::AppendUtf8(text, text::Cp437ToUnicode(grid.At(column, row).ch));
   return text;
 }
 

@@ -59,7 +59,7 @@ void DrawEventTable(const std::vector<EventKind>& events) {
     int column = 3 + 20 * static_cast<int>(i / 10);
     int row = 13 + static_cast<int>(i % 10);
     tui::WriteText(column, row, p.Black, p.Cyan,
-                   tui::IntToText(static_cast<long>(i + 1), 2) + " " + events[i].Name);
+                   text::IntToText(static_cast<long>(i + 1), 2) + " " + events[i].Name);
   }
 }
 
@@ -110,7 +110,7 @@ bool SettingsFileExists(std::string_view name) {
 }
 
 bool SameDatabase(std::string_view a, std::string_view b) {
-  return tui::UpperText(a) == tui::UpperText(b);
+  return text::UpperText(a) == text::UpperText(b);
 }
 
 // A new database may not take the name of one that exists: its settings
@@ -261,7 +261,7 @@ EditedDatabase EditDatabaseInfo(bool create, std::string_view name,
     e.Settings = NewDatabaseSettings();
     e.Settings.SettingsVersion = Configuration().Config.ConfigVersion;
   } else {
-    e.Name = tui::LeftPart(name, kDatabaseNameLength);
+    e.Name = text::LeftPart(name, kDatabaseNameLength);
     e.Settings = settings;
   }
   e.NameOnEntry = e.Name;

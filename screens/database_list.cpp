@@ -19,7 +19,7 @@ constexpr uint8_t kRebuild = 1;
 constexpr uint8_t kAltE = keys::AltLetter('E');
 
 bool SameDatabase(std::string_view a, std::string_view b) {
-  return tui::UpperText(a) == tui::UpperText(b);
+  return text::UpperText(a) == text::UpperText(b);
 }
 
 bool HasSettingsFiles() {
@@ -136,7 +136,7 @@ std::vector<std::string> BuildDatabaseList() {
   for (const platform::DirEntry& entry : platform::FindFiles("*.SET", 0)) {
     if (lines.size() >= kMaxDatabaseLines) break;
     DatabaseSettings settings = ReadSettings(entry.base);
-    lines.push_back(tui::JustifyLeft(entry.base, 9) + "- " + settings.Description);
+    lines.push_back(text::JustifyLeft(entry.base, 9) + "- " + settings.Description);
   }
   std::sort(lines.begin(), lines.end());
   return lines;

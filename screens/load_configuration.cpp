@@ -132,7 +132,7 @@ void ResolveInvalidPaths() {
     state.Settings = edited.Settings;
     // The settings file carries the name it was last saved under; a name
     // typed but never saved names no file.
-    state.Config.CurrentDatabase = tui::LeftPart(edited.SavedName, kDatabaseNameLength);
+    state.Config.CurrentDatabase = text::LeftPart(edited.SavedName, kDatabaseNameLength);
     WriteConfig();
   } else {
     SelectDatabase();
@@ -217,14 +217,14 @@ void CreateDirectoryPath(std::string_view pathIn) {
 }
 
 void EnsureDirectory(std::string& path) {
-  if (!path.empty() && !path.ends_with('\\')) path = tui::LeftPart(path + "\\", kPathLength);
+  if (!path.empty() && !path.ends_with('\\')) path = text::LeftPart(path + "\\", kPathLength);
   if (path.empty() || IsDriveRoot(path)) return;
   if (!PathExists(path)) CreateDirectoryPath(path);
 }
 
 char WorkDrive() {
   const std::string& work = Configuration().Config.WorkPath;
-  if (work.size() > 1 && work[1] == ':') return tui::UpperText(work.substr(0, 1))[0];
+  if (work.size() > 1 && work[1] == ':') return text::UpperText(work.substr(0, 1))[0];
   return platform::CurrentDrive();
 }
 

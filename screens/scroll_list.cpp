@@ -68,14 +68,14 @@ void DrawItems(const ListView& v) {
     int item = v.first + k;
     int row = v.g.top + 1 + k;
     std::string text = item <= v.count() ? v.items[item - 1] : "";
-    std::string padded = tui::JustifyLeft(text, v.g.width);
+    std::string padded = text::JustifyLeft(text, v.g.width);
     if (item == v.current) {
       std::string bar = std::string(1, static_cast<char>(v.options.ListLeftChar)) + "  " + padded +
                         std::string(1, static_cast<char>(v.options.ListRightChar));
       tui::WriteText(x, row, v.c.barFg, v.c.barBg, bar);
     } else {
       tui::WriteText(x, row, v.c.itemFg, v.c.itemBg, "   " + padded + " ");
-      int capital = tui::FirstCapital(padded);
+      int capital = text::FirstCapital(padded);
       if (capital > 0)
         tui::WriteText(x + 2 + capital, row, v.c.capitalFg, v.c.capitalBg,
                        std::string(1, padded[capital - 1]));
@@ -104,7 +104,7 @@ void DrawList(const ListView& v) {
 int FindByLetter(const ListView& v, char letter) {
   for (int step = 1; step <= v.count(); ++step) {
     int item = (v.current - 1 + step) % v.count() + 1;
-    if (tui::FirstCapitalChar(v.items[item - 1]) == letter) return item;
+    if (text::FirstCapitalChar(v.items[item - 1]) == letter) return item;
   }
   return 0;
 }

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR"
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::string MonthNumber(std::string_view letters) {
-  const std::string upper = tui::UpperText(letters);
+  const std::string upper = text::UpperText(letters);
   for (size_t i = 0; i < kMonths.size(); ++i) {
     if (upper == kMonths[i]) {
       const int m = static_cast<int>(i) + 1;

@@ -3,7 +3,7 @@
 #include <array>
 #include <unordered_map>
 
-namespace platform {
+namespace text {
 namespace {
 
 constexpr std::array<char32_t, 256> kGlyphs = {
@@ -103,4 +103,4 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace text

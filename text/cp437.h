@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // The glyph of a code page 437 byte, including the symbols of codes 1-31 and
 // 127 (a screen cell shows these, never control codes). Code 0 shows as space.
@@ -22,4 +22,4 @@ void AppendUtf8(std::string& out, char32_t ch);
 // Code page 437 text to UTF-8 (for standard output and logs).
 std::string Cp437ToUtf8(std::string_view cp437);
 
-}  // namespace platform
+}  // namespace text

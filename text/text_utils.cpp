@@ -7,7 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 
-namespace tui {
+namespace text {
 
 namespace {
 
@@ -240,4 +240,4 @@ std::optional<int32_t> TryTextToLong(std::string_view s) {
   return ParseWholeNumber<int32_t>(s);
 }
 
-}  // namespace tui
+}  // namespace text

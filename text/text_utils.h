@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tui {
+namespace text {
 
 struct AlphabetTable {
   std::string name = "None loaded";
@@ -47,4 +47,4 @@ int32_t TextToLong(std::string_view s);
 std::optional<int16_t> TryTextToInt(std::string_view s);
 std::optional<int32_t> TryTextToLong(std::string_view s);
 
-}  // namespace tui
+}  // namespace text

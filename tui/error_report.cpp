@@ -64,7 +64,7 @@ constexpr std::pair<int, const char*> kMessages[] = {
 };
 
 std::string RuntimeErrorLine(int number, platform::ErrorLocation where) {
-  return "*        Runtime error #" + IntToText(number, 3) + " at location " +
+  return "*        Runtime error #" + text::IntToText(number, 3) + " at location " +
          HexWord(where.segment) + ":" + HexWord(where.offset) + "        *";
 }
 
@@ -121,7 +121,7 @@ void WaitForAnyKey() {
 }
 
 void WriteToStandardError(const std::array<std::string, 3>& lines) {
-  for (const std::string& line : lines) std::cerr << platform::Cp437ToUtf8(line) << '\n';
+  for (const std::string& line : lines) std::cerr << text::Cp437ToUtf8(line) << '\n';
   std::cerr.flush();
 }
 

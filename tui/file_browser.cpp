@@ -56,11 +56,11 @@ std::string FullName(const DirectoryEntry& entry) {
 }
 
 std::string WideText(const DirectoryEntry& entry) {
-  return JustifyLeft(JustifyLeft(entry.name, 8) + "." + entry.extension, 12);
+  return text::JustifyLeft(text::JustifyLeft(entry.name, 8) + "." + entry.extension, 12);
 }
 
 std::string TwoDigits(int n, char fill) {
-  return JustifyRight(std::to_string(n), 2, fill);
+  return text::JustifyRight(std::to_string(n), 2, fill);
 }
 
 std::string DetailText(const DirectoryEntry& entry) {
@@ -68,7 +68,7 @@ std::string DetailText(const DirectoryEntry& entry) {
                                                  "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
   const platform::DosDateTime& t = entry.time;
   std::string text = WideText(entry);
-  text += JustifyRight(IsDirectory(entry) ? "<DIR>" : std::to_string(entry.size), 10);
+  text += text::JustifyRight(IsDirectory(entry) ? "<DIR>" : std::to_string(entry.size), 10);
   text += "     ";
   if (t.month >= 1 && t.month <= 12) text += kMonths[t.month - 1];
   text += TwoDigits(t.day, '0') + "," + std::to_string(t.year) + "    ";
@@ -165,7 +165,7 @@ struct Browser {
       directory = pattern;
     } else if (noBackslash && colon == 1) {
       mask = pattern.substr(2);
-      char drive = static_cast<char>(UpperText(pattern.substr(0, 1))[0]);
+      char drive = static_cast<char>(text::UpperText(pattern.substr(0, 1))[0]);
       std::string current = platform::CurrentDirectory(drive);
       directory = WithBackslash(current.empty() ? startDirectory : current);
     } else {
@@ -190,7 +190,7 @@ struct Browser {
 
   void DrawPathLine() const {
     std::string path = " " + directory + mask + " ";
-    if (path.size() > 77) path = std::string(1, kLeftTriangle) + RightPart(path, 75);
+    if (path.size() > 77) path = std::string(1, kLeftTriangle) + text::RightPart(path, 75);
     WriteText(3, 3, colours.frameFg, colours.frameBg, path);
   }
 

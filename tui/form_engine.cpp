@@ -155,7 +155,7 @@ template <typename Number>
 void StoreNumber(Number* variable, std::string_view text) {
   // A text whose value does not fit the variable stores 0, as a text that is
   // not a number does; it never wraps round into an unrelated value.
-  int32_t value = TextToLong(text);
+  int32_t value = text::TextToLong(text);
   bool fits =
       value >= std::numeric_limits<Number>::min() && value <= std::numeric_limits<Number>::max();
   *variable = fits ? static_cast<Number>(value) : Number{0};
@@ -264,7 +264,7 @@ bool TypeCharacter(const Form& form, FormField& field, uint8_t ch, bool firstKey
   if (field.capacity == 0) return false;
   char position = field.picture[PictureIndexOfInput(field.picture, field.cursor)];
   if (position == '!')
-    ch = static_cast<uint8_t>(UpperText(std::string(1, static_cast<char>(ch)))[0]);
+    ch = static_cast<uint8_t>(text::UpperText(std::string(1, static_cast<char>(ch)))[0]);
   if (!PassesSets(field, ch) || !PictureAccepts(position, ch)) return false;
   if (firstKey && field.clearOnFirstKey) {
     field.text.clear();

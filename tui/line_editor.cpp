@@ -76,7 +76,8 @@ std::string FieldImage(const std::string& text, int width, int kind, bool rightA
   char fill = static_cast<char>(LineEditor().options.fillChar);
   std::string shown =
       kind == kKindMasked ? std::string(text.size(), static_cast<char>(kMaskChar)) : text;
-  return rightAligned ? JustifyRight(shown, width, fill) : JustifyLeft(shown, width, fill);
+  return rightAligned ? text::JustifyRight(shown, width, fill)
+                      : text::JustifyLeft(shown, width, fill);
 }
 
 struct Field {
@@ -175,7 +176,7 @@ Field PlaceField(int column, int row, int width, int fg, int bg, int kind,
   if (column < 1 || column > platform::kScreenColumns) column = 1;
   if (column + width > platform::kScreenColumns + 1) column = platform::kScreenColumns + 1 - width;
   if (row < 1 || row > platform::kScreenRows) row = 1;
-  return Field{column, row, width, fg, bg, kind, LeftPart(text, width)};
+  return Field{column, row, width, fg, bg, kind, text::LeftPart(text, width)};
 }
 
 // Edits the text in place; returns whether the result was stored into it.
@@ -211,7 +212,7 @@ bool RunEdit(int column, int row, int width, int fg, int bg, int kind, std::stri
   if (stored) text = field.text;
   bool rightAligned = options.rightJustifyNumbers && IsNumberKind(field.kind);
   WriteText(field.column, field.row, field.fg, field.bg,
-            FieldImage(LeftPart(text, field.width), field.width, field.kind, rightAligned));
+            FieldImage(text::LeftPart(text, field.width), field.width, field.kind, rightAligned));
   MoveCursor(before.column, before.row);
   SetCursorShape(before.start, before.end);
   return stored;
@@ -220,7 +221,7 @@ bool RunEdit(int column, int row, int width, int fg, int bg, int kind, std::stri
 enum class LabelPlace { Beside, Top, Bottom };
 
 bool IsValidNumberEntry(const std::string& text, int minimum, int maximum) {
-  std::optional<int16_t> number = TryTextToInt(text);
+  std::optional<int16_t> number = text::TryTextToInt(text);
   if (!number || *number < minimum || *number > maximum) return false;
   return text.size() <= 2 || text <= "255";
 }
@@ -287,7 +288,7 @@ void PromptLabel(int& column, int& row, int frameStyle, std::string_view label, 
 
 void AskText(std::string& text, int column, int row, int frameStyle, std::string_view label,
              int width) {
-  text = UpperText(text);
+  text = text::UpperText(text);
   PromptLabel(column, row, frameStyle, label, width);
   ColourPair field = PromptColourSet().field;
   EditField(column, row, width, field.fg, field.bg, kKindUpper, text);
@@ -315,7 +316,8 @@ void AskNumber(int& value, int minimum, int maximum, int column, int row, int fr
 
   PromptLabel(column, row, frameStyle, label, width);
   ColourPair field = PromptColourSet().field;
-  std::string text = value == 0 && editor.options.blankZero ? std::string() : IntToText(value);
+  std::string text =
+      value == 0 && editor.options.blankZero ? std::string() : text::IntToText(value);
   for (;;) {
     if (!RunEdit(column, row, width, field.fg, field.bg, kKindUnsigned, text)) return;
     if (text.empty() && editor.options.emptyEndsNumber) {
@@ -323,7 +325,7 @@ void AskNumber(int& value, int minimum, int maximum, int column, int row, int fr
       return;
     }
     if (IsValidNumberEntry(text, minimum, maximum)) {
-      value = TextToInt(text);
+      value = text::TextToInt(text);
       return;
     }
   }

@@ -90,7 +90,7 @@ void PrepareItems(MenuLayout& layout) {
   }
   FitWidth(layout, 78 - 2 * margin);
   for (int i = 1; i <= layout.count; ++i)
-    m.MenuItems[i] = JustifyLeft(LeftPart(m.MenuItems[i], layout.width), layout.width);
+    m.MenuItems[i] = text::JustifyLeft(text::LeftPart(m.MenuItems[i], layout.width), layout.width);
 }
 
 void PlaceBox(MenuLayout& layout) {
@@ -136,8 +136,8 @@ MenuLayout PrepareLayout(const Menu& menu) {
   layout.columns = std::max<int>(menu.MenuColumns, 1);
   layout.count = std::min<int>(menu.MenuCount, kMenuMaxItems);
   ChooseHotKeyMode(layout, menu.MenuCount);
-  layout.menu.MenuTitle = LeftPart(menu.MenuTitle, kMenuTextMax);
-  layout.menu.MenuSubtitle = LeftPart(menu.MenuSubtitle, kMenuTextMax);
+  layout.menu.MenuTitle = text::LeftPart(menu.MenuTitle, kMenuTextMax);
+  layout.menu.MenuSubtitle = text::LeftPart(menu.MenuSubtitle, kMenuTextMax);
   PrepareItems(layout);
   PlaceBox(layout);
   return layout;
@@ -168,7 +168,7 @@ void DrawItem(const MenuLayout& layout, int item, bool underBar) {
   }
   WriteText(column - 1, row, c.itemFg, c.itemBg, " " + text);
   if (layout.hotKeys == kHotKeysFirstCapital) {
-    int at = FirstCapital(text);
+    int at = text::FirstCapital(text);
     if (at > 0) WriteText(column + at - 1, row, c.barFg, c.itemBg, text.substr(at - 1, 1));
   }
 }
@@ -243,7 +243,7 @@ void ChooseByFirstCapital(MenuRun& run, uint8_t key) {
   const MenuLayout& layout = run.layout;
   for (int n = 0; n < layout.count; ++n) {
     int item = (run.current - 1 + n) % layout.count + 1;
-    if (static_cast<uint8_t>(FirstCapitalChar(layout.menu.MenuItems[item])) == key) {
+    if (static_cast<uint8_t>(text::FirstCapitalChar(layout.menu.MenuItems[item])) == key) {
       run.Choose(item);
       return;
     }

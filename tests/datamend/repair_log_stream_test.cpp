@@ -56,11 +56,10 @@ TEST_F(RepairLogStreamTest, EveryLineInOrderAndInUtf8) {
     const datamend::LogLineBatch batch;
     for (const std::string& line : lines) {
       datamend::LogLine(line);
-      expected += platform::Cp437ToUtf8(line) + "\n";
+      expected += text::Cp437ToUtf8(line) + "\n";
     }
     datamend::LogError("Database settings file, \x8e.SET not found!");
-    expected +=
-        platform::Cp437ToUtf8("ERROR! - Database settings file, \x8e.SET not found!") + "\n";
+    expected += text::Cp437ToUtf8("ERROR! - Database settings file, \x8e.SET not found!") + "\n";
   }
   EXPECT_EQ(StreamText(stream_), expected);
 }

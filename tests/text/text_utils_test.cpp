@@ -11,18 +11,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tui::Alphabet;
+using text::Alphabet;
 
 // Runs each test in its own empty program directory.
 class AlphabetFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.emplace("alphabet-");
-    Alphabet() = tui::AlphabetTable{};
+    Alphabet() = text::AlphabetTable{};
   }
   void TearDown() override {
     dir_.reset();
-    Alphabet() = tui::AlphabetTable{};
+    Alphabet() = text::AlphabetTable{};
   }
   void WriteAlphabet(const std::string& bytes, const char* name = "ALPHABET.DAT") {
     test_support::WriteHostFile(dir_->Path(name), bytes);
@@ -64,7 +64,7 @@ TEST_F(AlphabetFileTest, LoadAlphabet) {
     SCOPED_TRACE(c.name);
     fs::remove("ALPHABET.DAT");
     if (c.file) WriteAlphabet(*c.file);
-    tui::LoadAlphabet();
+    text::LoadAlphabet();
     EXPECT_EQ(Alphabet().loaded, c.loaded);
     EXPECT_EQ(Alphabet().name, c.tableName);
     if (c.loaded) {
@@ -77,73 +77,73 @@ TEST_F(AlphabetFileTest, LoadAlphabet) {
 
 TEST_F(AlphabetFileTest, TheFileNameMatchesInAnyLetterCase) {
   WriteAlphabet("Lower\r\n\x84\r\n\x8e\r\n", "alphabet.dat");
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   EXPECT_TRUE(Alphabet().loaded);
   EXPECT_EQ(Alphabet().name, "Lower");
 }
 
 TEST_F(AlphabetFileTest, ReloadingWithoutTheFileForgetsTheOldTable) {
   WriteAlphabet("German\r\n\x84\r\n\x8e\r\n");
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   ASSERT_TRUE(Alphabet().loaded);
   fs::remove("ALPHABET.DAT");
-  tui::LoadAlphabet();
+  text::LoadAlphabet();
   EXPECT_FALSE(Alphabet().loaded);
-  EXPECT_EQ(tui::UpperText("\x84"), "\x84");
+  EXPECT_EQ(text::UpperText("\x84"), "\x84");
 }
 
 class TextUtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Alphabet() = tui::AlphabetTable{}; }
-  void TearDown() override { Alphabet() = tui::AlphabetTable{}; }
+  void SetUp() override { Alphabet() = text::AlphabetTable{}; }
+  void TearDown() override { Alphabet() = text::AlphabetTable{}; }
   static void UsePairs(std::string lower, std::string upper) {
     Alphabet() = {"Test", lower, upper, static_cast<int>(lower.size()), true};
   }
 };
 
 TEST_F(TextUtilsTest, CaseConversionWithoutAlphabetTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(tui::UpperText("abz \x82\x84{}AZ09"), "ABZ \x82\x84{}AZ09");
-  EXPECT_EQ(tui::LowerText("ABZ \x90\x8e[]az09"), "abz \x90\x8e[]az09");
+  EXPECT_EQ(text::UpperText("abz \x82\x84{}AZ09"), "ABZ \x82\x84{}AZ09");
+  EXPECT_EQ(text::LowerText("ABZ \x90\x8e[]az09"), "abz \x90\x8e[]az09");
 }
 
 TEST_F(TextUtilsTest, CaseConversionAppliesThePairsInOrder) {
   UsePairs("\x82\x84", "\x90\x8e");  // e-acute / E-acute, a-umlaut / A-umlaut
-  EXPECT_EQ(tui::UpperText("caf\x82 b\x84r"), "CAF\x90 B\x8eR");
-  EXPECT_EQ(tui::LowerText("CAF\x90 B\x8eR"), "caf\x82 b\x84r");
+  EXPECT_EQ(text::UpperText("caf\x82 b\x84r"), "CAF\x90 B\x8eR");
+  EXPECT_EQ(text::LowerText("CAF\x90 B\x8eR"), "caf\x82 b\x84r");
 
   // A later pair sees the result of an earlier one.
   UsePairs("\x81\x82", "\x82\x90");
-  EXPECT_EQ(tui::UpperText("\x81"), "\x90");
-  EXPECT_EQ(tui::LowerText("\x90"), "\x82");
-  EXPECT_EQ(tui::LowerText("\x82"), "\x81");
+  EXPECT_EQ(text::UpperText("\x81"), "\x90");
+  EXPECT_EQ(text::LowerText("\x90"), "\x82");
+  EXPECT_EQ(text::LowerText("\x82"), "\x81");
 }
 
 TEST_F(TextUtilsTest, PairsApplyOnlyAboveLowerZ) {
   UsePairs("x\x84", "Q\x8e");  // a pair for "x" is never used
-  EXPECT_EQ(tui::UpperText("x\x84"), "X\x8e");
-  EXPECT_EQ(tui::LowerText("Q\x8e"), "q\x84");
+  EXPECT_EQ(text::UpperText("x\x84"), "X\x8e");
+  EXPECT_EQ(text::LowerText("Q\x8e"), "q\x84");
 }
 
 TEST_F(TextUtilsTest, CapitalizeWords) {
-  EXPECT_EQ(tui::CapitalizeWords("jOHN  smith-jones"), "John  Smith-jones");
-  EXPECT_EQ(tui::CapitalizeWords(" 1st place"), " 1st Place");
+  EXPECT_EQ(text::CapitalizeWords("jOHN  smith-jones"), "John  Smith-jones");
+  EXPECT_EQ(text::CapitalizeWords(" 1st place"), " 1st Place");
   UsePairs("\x82", "\x90");
-  EXPECT_EQ(tui::CapitalizeWords("\x90MILE"), "\x82mile");  // only a-z is capitalised
-  EXPECT_EQ(tui::CapitalizeWords(""), "");
+  EXPECT_EQ(text::CapitalizeWords("\x90MILE"), "\x82mile");  // only a-z is capitalised
+  EXPECT_EQ(text::CapitalizeWords(""), "");
 }
 
 TEST_F(TextUtilsTest, JustifyAndParts) {
-  EXPECT_EQ(tui::JustifyLeft("abc", 5, '.'), "abc..");
-  EXPECT_EQ(tui::JustifyLeft("abcdef", 3), "abc");
-  EXPECT_EQ(tui::JustifyLeft("abc", 0), "");
-  EXPECT_EQ(tui::JustifyRight("12", 4, '0'), "0012");
-  EXPECT_EQ(tui::JustifyRight("12345", 4, '0'), "1234");
-  EXPECT_EQ(tui::JustifyRight("", 3), "   ");
-  EXPECT_EQ(tui::RightPart("abcdef", 2), "ef");
-  EXPECT_EQ(tui::RightPart("ab", 5), "ab");
-  EXPECT_EQ(tui::RightPart("ab", 0), "");
-  EXPECT_EQ(tui::LeftPart("abcdef", 2), "ab");
-  EXPECT_EQ(tui::LeftPart("ab", 5), "ab");
+  EXPECT_EQ(text::JustifyLeft("abc", 5, '.'), "abc..");
+  EXPECT_EQ(text::JustifyLeft("abcdef", 3), "abc");
+  EXPECT_EQ(text::JustifyLeft("abc", 0), "");
+  EXPECT_EQ(text::JustifyRight("12", 4, '0'), "0012");
+  EXPECT_EQ(text::JustifyRight("12345", 4, '0'), "1234");
+  EXPECT_EQ(text::JustifyRight("", 3), "   ");
+  EXPECT_EQ(text::RightPart("abcdef", 2), "ef");
+  EXPECT_EQ(text::RightPart("ab", 5), "ab");
+  EXPECT_EQ(text::RightPart("ab", 0), "");
+  EXPECT_EQ(text::LeftPart("abcdef", 2), "ab");
+  EXPECT_EQ(text::LeftPart("ab", 5), "ab");
 }
 
 TEST_F(TextUtilsTest, Trim) {
@@ -158,23 +158,23 @@ TEST_F(TextUtilsTest, Trim) {
       {"    ", 'B', ' ', ""},         {"--x--", 'l', '-', "x--"},    {"", 'B', ' ', ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(tui::Trim(c.text, c.mode, c.ch), c.expected) << c.text << c.mode;
+    EXPECT_EQ(text::Trim(c.text, c.mode, c.ch), c.expected) << c.text << c.mode;
 }
 
 TEST_F(TextUtilsTest, PositionsOfCharacters) {
-  EXPECT_EQ(tui::LastPos('a', "banana"), 6);
-  EXPECT_EQ(tui::LastPos('x', "banana"), 0);
-  EXPECT_EQ(tui::FirstCapital("exPort Now"), 3);
-  EXPECT_EQ(tui::FirstCapitalChar("exPort Now"), 'P');
-  EXPECT_EQ(tui::FirstCapital("none here"), 0);
-  EXPECT_EQ(tui::FirstCapitalChar("none here"), '\0');
+  EXPECT_EQ(text::LastPos('a', "banana"), 6);
+  EXPECT_EQ(text::LastPos('x', "banana"), 0);
+  EXPECT_EQ(text::FirstCapital("exPort Now"), 3);
+  EXPECT_EQ(text::FirstCapitalChar("exPort Now"), 'P');
+  EXPECT_EQ(text::FirstCapital("none here"), 0);
+  EXPECT_EQ(text::FirstCapitalChar("none here"), '\0');
 }
 
 TEST_F(TextUtilsTest, WordCountAndWordStart) {
-  EXPECT_EQ(tui::WordCount(""), 0);
-  EXPECT_EQ(tui::WordCount("   "), 0);
-  EXPECT_EQ(tui::WordCount("x"), 1);
-  EXPECT_EQ(tui::WordCount("  ab  cd e "), 3);
+  EXPECT_EQ(text::WordCount(""), 0);
+  EXPECT_EQ(text::WordCount("   "), 0);
+  EXPECT_EQ(text::WordCount("x"), 1);
+  EXPECT_EQ(text::WordCount("  ab  cd e "), 3);
 
   struct Case {
     std::string text;
@@ -194,7 +194,7 @@ TEST_F(TextUtilsTest, WordCountAndWordStart) {
       {"  abc def", 0, 1, 3},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(tui::WordStart(c.text, c.from, c.n), c.expected) << c.from << "/" << c.n;
+    EXPECT_EQ(text::WordStart(c.text, c.from, c.n), c.expected) << c.from << "/" << c.n;
 }
 
 TEST_F(TextUtilsTest, Words) {
@@ -212,14 +212,14 @@ TEST_F(TextUtilsTest, Words) {
       {"", 1, 1, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(tui::Words(c.text, c.first, c.count), c.expected) << c.first << "/" << c.count;
+    EXPECT_EQ(text::Words(c.text, c.first, c.count), c.expected) << c.first << "/" << c.count;
 }
 
 TEST_F(TextUtilsTest, IntToText) {
-  EXPECT_EQ(tui::IntToText(5, 3), "  5");
-  EXPECT_EQ(tui::IntToText(-12), "-12");
-  EXPECT_EQ(tui::IntToText(12345, 3), "12345");
-  EXPECT_EQ(tui::IntToText(0, 0), "0");
+  EXPECT_EQ(text::IntToText(5, 3), "  5");
+  EXPECT_EQ(text::IntToText(-12), "-12");
+  EXPECT_EQ(text::IntToText(12345, 3), "12345");
+  EXPECT_EQ(text::IntToText(0, 0), "0");
 }
 
 TEST_F(TextUtilsTest, TextToNumbers) {
@@ -250,12 +250,12 @@ TEST_F(TextUtilsTest, TextToNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::optional<int16_t> asInt = tui::TryTextToInt(c.text);
-    std::optional<int32_t> asLong = tui::TryTextToLong(c.text);
+    std::optional<int16_t> asInt = text::TryTextToInt(c.text);
+    std::optional<int32_t> asLong = text::TryTextToLong(c.text);
     EXPECT_EQ(asInt.has_value(), c.asInt.has_value());
     EXPECT_EQ(asLong.has_value(), c.asLong.has_value());
-    EXPECT_EQ(tui::TextToInt(c.text), c.asInt.value_or(0));
-    EXPECT_EQ(tui::TextToLong(c.text), c.asLong.value_or(0));
+    EXPECT_EQ(text::TextToInt(c.text), c.asInt.value_or(0));
+    EXPECT_EQ(text::TextToLong(c.text), c.asLong.value_or(0));
   }
 }
 

@@ -356,7 +356,7 @@ TEST_F(LineEditorTest, PromptColoursFollowTheColourSet) {
 }
 
 TEST_F(LineEditorTest, AskTextUpperCasesThroughTheAlphabetAndEditsUpperCase) {
-  tui::Alphabet() = {"Test", "\x82", "\x90", 1, true};  // e-acute, E-acute
+  text::Alphabet() = {"Test", "\x82", "\x90", 1, true};  // e-acute, E-acute
   Script({"x", "Enter"});
   std::string text = "caf\x82";
   tui::AskText(text, 1, 5, 0, "File: ", 10);
