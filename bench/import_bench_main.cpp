@@ -64,8 +64,8 @@ void LoadDatabase(const fs::path& dir) {
   config::ResetPalette();
   ksged::ResetExportOptions();
   ksged::ResetImport();
-  config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
-  config::LoadConfiguration();
+  screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
+  screens::LoadConfiguration();
 }
 
 // The product's own export of the whole database in `dir` (the options of

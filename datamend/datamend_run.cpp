@@ -54,7 +54,7 @@ void StartToolkit() {
 }
 
 void DrawStartScreen() {
-  store::DrawScreenFrame(kProgramTitle, "");
+  screens::DrawScreenFrame(kProgramTitle, "");
   KeepScreenInLog();
   tui::MoveCursor(LogScreenColumn(), LogScreenRow());
 }

@@ -60,8 +60,8 @@ void ImportIntoEmptyDatabase(const std::string& bytes) {
   config::ResetPalette();
   ksged::ResetExportOptions();
   ksged::ResetImport();
-  config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
-  config::LoadConfiguration();
+  screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+  screens::LoadConfiguration();
   {
     std::ofstream out(dir / "FUZZ.GED", std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -144,11 +144,11 @@ void LoadDatabaseForCommand() {
   c.Settings = *settings;
   for (const std::string* path :
        {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
-    if (!config::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
+    if (!screens::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
   if (auto damage = store::FindDatabaseDamage(c.Settings.DataPath))
-    throw CommandFailure{config::kExitDamagedDatabase, config::DamagedDatabaseMessage(*damage)};
+    throw CommandFailure{screens::kExitDamagedDatabase, screens::DamagedDatabaseMessage(*damage)};
   // The export only reads: a database on read-only media is exported too.
-  store::OpenDatabase(config::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
+  store::OpenDatabase(screens::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
 }
 
 // The options as KSGED.DAT holds them (the defaults when it holds no
@@ -308,7 +308,7 @@ void WriteEntireDatabase() {
 }
 
 void ExportEntireDatabase() {
-  store::DrawScreenFrame("Export Entire Database", "ESC=Exit");
+  screens::DrawScreenFrame("Export Entire Database", "ESC=Exit");
   RunGedcomExport(WriteEntireDatabase);
 }
 

@@ -53,7 +53,7 @@ bool SettingsOfCurrentDatabaseReadable(std::ostream& err) {
   }
   config::Configuration().Settings = *settings;
   if (auto damage = store::FindDatabaseDamage(settings->DataPath)) {
-    err << "KSGED: " << config::DamagedDatabaseMessage(*damage) << "\n";
+    err << "KSGED: " << screens::DamagedDatabaseMessage(*damage) << "\n";
     return false;
   }
   return true;
@@ -63,7 +63,7 @@ int RunCommand(const ImportCommandOptions& options, std::ostream& out, std::ostr
   ResetProgramState();
   if (!SettingsOfCurrentDatabaseReadable(err)) return kExitNoConfiguration;
   config::ResetConfiguration();
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   LoadExportOptions();
   ImportState& s = Import();
   s.interactive = false;

@@ -410,7 +410,7 @@ bool RunImportPasses(const std::string& gedcomFileName) {
 }
 
 void ImportGedcom() {
-  store::DrawScreenFrame("Gedcom Import", "F1=File Directory  ESC=Exit");
+  screens::DrawScreenFrame("Gedcom Import", "F1=File Directory  ESC=Exit");
   tui::CursorHidden();
   if (!ShowReminder()) return;
   ResetImportRun();

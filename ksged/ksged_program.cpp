@@ -27,7 +27,7 @@ int RunSession(const KsgedArguments& arguments) {
   ResetProgramState();
   tui::CursorHidden();
   tui::Screen().monoForced = arguments.monoForced;
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   LoadExportOptions();
   config::ChooseColourSet();
   tui::FormSetup(kFormContexts);
@@ -48,7 +48,7 @@ void ResetProgramState() {
   store::ResetStore();
   store::ClearPersonCache();
   tui::ResetFormEngine();
-  config::ResetScrollList();
+  screens::ResetScrollList();
   config::ResetConfiguration();
   config::ResetPalette();
   ResetExportOptions();

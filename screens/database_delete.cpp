@@ -7,7 +7,7 @@
 #include "platform/dos_fs.h"
 #include "screens/database_screens.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 constexpr size_t kPersonRecordBytes = 696, kFamilyRecordBytes = 209;
@@ -62,17 +62,17 @@ void RemoveNotes(const std::string& notesPath, char kind, int64_t records, bool 
 }  // namespace
 
 void DeleteDatabase(std::string_view name) {
-  DatabaseSettings settings = ReadSettings(name);
-  if (int error = platform::RemoveFile(SettingsFileName(name)); error != 0)
-    platform::FailDos(error, SettingsFileName(name));
+  config::DatabaseSettings settings = config::ReadSettings(name);
+  if (int error = platform::RemoveFile(config::SettingsFileName(name)); error != 0)
+    platform::FailDos(error, config::SettingsFileName(name));
   const std::string& data = settings.DataPath;
   int64_t persons = RecordsAfterZero(data + "PERSON.DAT", kPersonRecordBytes);
   int64_t families = RecordsAfterZero(data + "FAMILY.DAT", kFamilyRecordBytes);
   for (const char* file : kDatabaseFiles) platform::RemoveFile(data + file);
-  bool oneDirectory = Configuration().Config.NotesInOneDirectory != 0;
+  bool oneDirectory = config::Configuration().Config.NotesInOneDirectory != 0;
   RemoveNotes(settings.PersonNotesPath, 'P', persons, oneDirectory);
   RemoveNotes(settings.FamilyNotesPath, 'F', families, oneDirectory);
   RemoveSettingsDirectory(data);
 }
 
-}  // namespace config
+}  // namespace screens

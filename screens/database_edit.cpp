@@ -14,7 +14,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 constexpr uint8_t kAltC = keys::AltLetter('C');
@@ -29,14 +29,14 @@ struct EditState {
   bool CreatingDatabase = false;
   std::string Name;
   std::string NameOnEntry;
-  DatabaseSettings Settings;
-  std::vector<EventKind> Events;
+  config::DatabaseSettings Settings;
+  std::vector<config::EventKind> Events;
   uint8_t Event1Choice = 0;
   uint8_t Event2Choice = 0;
 };
 
 void DrawLabels() {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::WriteText(3, 1, p.Black, p.Cyan, " Edit Database Info ");
   const char* labels[] = {"Description       :",
                           "Database name     :",
@@ -53,8 +53,8 @@ void DrawLabels() {
   tui::WriteCentered(1, 80, 24, p.Black, p.Cyan, "F10=Save    ESC=Exit");
 }
 
-void DrawEventTable(const std::vector<EventKind>& events) {
-  const PaletteState& p = Palette();
+void DrawEventTable(const std::vector<config::EventKind>& events) {
+  const config::PaletteState& p = config::Palette();
   for (size_t i = 0; i < events.size(); ++i) {
     int column = 3 + 20 * static_cast<int>(i / 10);
     int row = 13 + static_cast<int>(i % 10);
@@ -65,7 +65,7 @@ void DrawEventTable(const std::vector<EventKind>& events) {
 
 void WaitInBox(int x1, int y1, int x2, int y2, std::string_view title,
                std::initializer_list<std::string_view> lines, int firstRow) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard box(x1, y1, x2, y2, p.White, p.Red, 1);
   tui::WriteText(x1 + 2, y1, p.Black, p.LightGray, title);
   int row = firstRow;
@@ -99,14 +99,14 @@ void ShowRenameRefused(const std::string& name) {
 }
 
 void ShowSaved() {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard box(2, 24, 79, 24, p.Yellow, p.Black, 0);
   tui::WriteCentered(2, 79, 24, p.Yellow, p.Black, "Information saved.  Press any key.");
   tui::GetKey();
 }
 
 bool SettingsFileExists(std::string_view name) {
-  return platform::FileExists(SettingsFileName(name));
+  return platform::FileExists(config::SettingsFileName(name));
 }
 
 bool SameDatabase(std::string_view a, std::string_view b) {
@@ -150,12 +150,12 @@ bool RenameIfChanged(EditState& e) {
     e.Name = e.NameOnEntry;
     return false;
   }
-  std::string from = SettingsFileName(e.NameOnEntry), to = SettingsFileName(e.Name);
+  std::string from = config::SettingsFileName(e.NameOnEntry), to = config::SettingsFileName(e.Name);
   if (int error = platform::RenameFile(from, to); error != 0) platform::FailDos(error, from);
-  ConfigRecord& config = Configuration().Config;
+  config::ConfigRecord& config = config::Configuration().Config;
   if (SameDatabase(config.CurrentDatabase, e.NameOnEntry)) {
     config.CurrentDatabase = e.Name;
-    WriteConfig();
+    config::WriteConfig();
   }
   e.NameOnEntry = e.Name;
   return true;
@@ -185,7 +185,7 @@ void Save(EditState& e) {
   EnsureDirectory(e.Settings.DataPath);
   EnsureDirectory(e.Settings.PersonNotesPath);
   EnsureDirectory(e.Settings.FamilyNotesPath);
-  CreateSettingsFile(e.Name, e.Settings);
+  config::CreateSettingsFile(e.Name, e.Settings);
   e.CreatingDatabase = false;
   e.NameOnEntry = e.Name;
   ShowSaved();
@@ -212,14 +212,14 @@ void HandleKey(EditState& e, uint8_t& key, int& field, int& action) {
 }
 
 void DefineForm(EditState& e) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::FormFields(kFieldCount);
   for (int f = 1; f <= kFieldCount; ++f) {
     int before = f == 1 ? kFieldCount : f - 1;
     int after = f == kFieldCount ? 1 : f + 1;
     tui::FieldPlace(f, before, after, before, after, 23, 3 + f);
   }
-  const std::string path(kPathLength, '!');
+  const std::string path(config::kPathLength, '!');
   tui::FieldText(1, e.Settings.Description, std::string(50, '*'));
   tui::FieldText(2, e.Name, "!!!!!!!!");
   tui::FieldOptions(2, tui::kOptionEmptyAllowed | tui::kOptionZeroShownEmpty, tui::kNoRestriction,
@@ -236,12 +236,12 @@ void DefineForm(EditState& e) {
 }
 
 EditedDatabase RunEditScreen(EditState& e) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard screen(1, 1, 80, 25, p.White, p.Cyan, 1);
   DrawLabels();
-  e.Events = ReadEventTable();
-  e.Event1Choice = static_cast<uint8_t>(FindEventKind(e.Events, e.Settings.Event1Name));
-  e.Event2Choice = static_cast<uint8_t>(FindEventKind(e.Events, e.Settings.Event2Name));
+  e.Events = config::ReadEventTable();
+  e.Event1Choice = static_cast<uint8_t>(config::FindEventKind(e.Events, e.Settings.Event1Name));
+  e.Event2Choice = static_cast<uint8_t>(config::FindEventKind(e.Events, e.Settings.Event2Name));
   DrawEventTable(e.Events);
   if (e.CreatingDatabase) ShowDirections();
   DefineForm(e);
@@ -254,12 +254,12 @@ EditedDatabase RunEditScreen(EditState& e) {
 }  // namespace
 
 EditedDatabase EditDatabaseInfo(bool create, std::string_view name,
-                                const DatabaseSettings& settings) {
+                                const config::DatabaseSettings& settings) {
   EditState e;
   e.CreatingDatabase = create;
   if (create) {
-    e.Settings = NewDatabaseSettings();
-    e.Settings.SettingsVersion = Configuration().Config.ConfigVersion;
+    e.Settings = config::NewDatabaseSettings();
+    e.Settings.SettingsVersion = config::Configuration().Config.ConfigVersion;
   } else {
     e.Name = text::LeftPart(name, kDatabaseNameLength);
     e.Settings = settings;
@@ -269,8 +269,8 @@ EditedDatabase EditDatabaseInfo(bool create, std::string_view name,
 }
 
 EditedDatabase EditDatabaseInfo(bool create) {
-  const ConfigState& state = Configuration();
+  const config::ConfigState& state = config::Configuration();
   return EditDatabaseInfo(create, state.Config.CurrentDatabase, state.Settings);
 }
 
-}  // namespace config
+}  // namespace screens

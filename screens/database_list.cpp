@@ -12,7 +12,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 constexpr uint8_t kRebuild = 1;
@@ -27,8 +27,8 @@ bool HasSettingsFiles() {
 }
 
 void DrawCurrentDatabaseLine() {
-  const ConfigState& state = Configuration();
-  const PaletteState& p = Palette();
+  const config::ConfigState& state = config::Configuration();
+  const config::PaletteState& p = config::Palette();
   int32_t persons = store::PersonCount() - int32_t{state.Settings.DeletedPersons};
   int32_t families = store::FamilyCount() - int32_t{state.Settings.DeletedFamilies};
   std::string line = "Current database : " + state.Config.CurrentDatabase + " (" +
@@ -39,7 +39,7 @@ void DrawCurrentDatabaseLine() {
 }
 
 void ShowNoDatabases() {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard box(1, 10, 80, 15, p.White, p.Red, 1);
   tui::WriteText(3, 11, p.White, p.Red,
                  "No databases were found.  A database is a set of Kinstead data");
@@ -52,7 +52,7 @@ void ShowNoDatabases() {
 }
 
 void ShowDeletionNotAllowed() {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard box(1, 9, 80, 16, p.White, p.Red, 1);
   tui::WriteText(3, 9, p.Black, p.LightGray, " Deletion Not Allowed ");
   tui::WriteText(3, 11, p.White, p.Red,
@@ -67,7 +67,7 @@ void ShowDeletionNotAllowed() {
 }
 
 bool ConfirmDeletion(std::string_view line) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard box(1, 8, 80, 17, p.White, p.Red, 1);
   tui::WriteText(3, 8, p.Black, p.LightGray, " Please Confirm ");
   tui::WriteText(3, 10, p.White, p.Red,
@@ -84,15 +84,15 @@ bool ConfirmDeletion(std::string_view line) {
 // Alt-E on a list line: edit that database, then give the current database
 // its own settings back.
 void EditListedDatabase(std::string_view name) {
-  ConfigState& state = Configuration();
-  DatabaseSettings before = state.Settings;
-  state.Settings = ReadSettings(name);
+  config::ConfigState& state = config::Configuration();
+  config::DatabaseSettings before = state.Settings;
+  state.Settings = config::ReadSettings(name);
   EditDatabaseInfo(false, name, state.Settings);
   // CurrentDatabase already follows a rename of the current database. Its
   // settings file is missing while the load is still looking for one.
   const std::string& current = state.Config.CurrentDatabase;
-  if (platform::FileExists(SettingsFileName(current)))
-    state.Settings = ReadSettings(current);
+  if (platform::FileExists(config::SettingsFileName(current)))
+    state.Settings = config::ReadSettings(current);
   else
     state.Settings = before;
   DrawCurrentDatabaseLine();
@@ -104,7 +104,7 @@ bool DeleteListedDatabase(const std::string& line) {
   std::string name = DatabaseNameOfLine(line);
   // Names compare without regard to case, as DOS file names do, so the
   // current database is never deleted under another spelling.
-  if (SameDatabase(name, Configuration().Config.CurrentDatabase)) {
+  if (SameDatabase(name, config::Configuration().Config.CurrentDatabase)) {
     ShowDeletionNotAllowed();
     return false;
   }
@@ -135,7 +135,7 @@ std::vector<std::string> BuildDatabaseList() {
   std::vector<std::string> lines = {std::string(kCreateDatabaseLine)};
   for (const platform::DirEntry& entry : platform::FindFiles("*.SET", 0)) {
     if (lines.size() >= kMaxDatabaseLines) break;
-    DatabaseSettings settings = ReadSettings(entry.base);
+    config::DatabaseSettings settings = config::ReadSettings(entry.base);
     lines.push_back(text::JustifyLeft(entry.base, 9) + "- " + settings.Description);
   }
   std::sort(lines.begin(), lines.end());
@@ -143,10 +143,10 @@ std::vector<std::string> BuildDatabaseList() {
 }
 
 bool SelectDatabase() {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::CursorHidden();
-  store::DrawScreenFrame("Select a Database",
-                         "\x18\x19=Scroll   ENTER=Select   DEL=Delete   Alt-E=Edit   ESC=Abort");
+  screens::DrawScreenFrame("Select a Database",
+                           "\x18\x19=Scroll   ENTER=Select   DEL=Delete   Alt-E=Edit   ESC=Abort");
   DrawCurrentDatabaseLine();
   ScrollListOptions saved = ScrollListSettings();
   std::string chosen;
@@ -177,9 +177,9 @@ bool SelectDatabase() {
   }
   ScrollListSettings() = saved;
   if (chosen.empty()) return false;
-  Configuration().Config.CurrentDatabase = chosen;
-  WriteConfig();
+  config::Configuration().Config.CurrentDatabase = chosen;
+  config::WriteConfig();
   return true;
 }
 
-}  // namespace config
+}  // namespace screens

@@ -11,7 +11,7 @@
 
 #include "config/database_settings.h"
 
-namespace config {
+namespace screens {
 
 constexpr size_t kMaxDatabaseLines = 300;
 constexpr size_t kDatabaseNameLength = 8;
@@ -29,9 +29,9 @@ std::string DatabaseNameOfLine(std::string_view line);
 bool SelectDatabase();
 
 struct EditedDatabase {
-  std::string Name;           // the name in the form
-  DatabaseSettings Settings;  // the settings in the form
-  std::string SavedName;      // the name its settings file carries (empty: never saved)
+  std::string Name;                   // the name in the form
+  config::DatabaseSettings Settings;  // the settings in the form
+  std::string SavedName;              // the name its settings file carries (empty: never saved)
 };
 // The Edit Database Info screen for a new database (create) or for the
 // current database (CurrentDatabase with the settings in memory). Returns
@@ -39,7 +39,7 @@ struct EditedDatabase {
 EditedDatabase EditDatabaseInfo(bool create);
 // The same screen on a named database and its settings (the list's Alt-E).
 EditedDatabase EditDatabaseInfo(bool create, std::string_view name,
-                                const DatabaseSettings& settings);
+                                const config::DatabaseSettings& settings);
 
 // Removes a database: its settings file, data and index files, note files
 // with their subdirectories and the data directory. Only the settings file's
@@ -50,4 +50,4 @@ void DeleteDatabase(std::string_view name);
 // on ESC.
 std::optional<uint8_t> SelectCharacter(int column);
 
-}  // namespace config
+}  // namespace screens

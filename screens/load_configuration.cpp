@@ -15,7 +15,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 std::function<int64_t(std::string_view)>& FreeSpaceProbe() {
@@ -36,7 +36,7 @@ std::string WithoutTrailingBackslash(std::string_view path) {
 // edge, lines of text below it and " press any key " on its bottom edge.
 void ShowMessageBox(int x1, int y1, int x2, int y2, std::string_view title,
                     std::initializer_list<std::string_view> lines, bool waitForKey = true) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::WriteText(x1 + 2, y1, p.Black, p.LightGray, title);
   int row = y1 + 1;
   for (std::string_view line : lines) tui::WriteText(x1 + 2, row++, p.LightGray, p.Red, line);
@@ -49,7 +49,7 @@ class ClearedScreen {
  public:
   ClearedScreen() {
     tui::SaveScreen(1);
-    tui::FillRect(1, 1, 80, 25, Palette().LightGray, Palette().Black);
+    tui::FillRect(1, 1, 80, 25, config::Palette().LightGray, config::Palette().Black);
   }
   ~ClearedScreen() {
     tui::RestoreScreen(1);
@@ -62,7 +62,7 @@ class ClearedScreen {
 void ShowSettingsNotFound() {
   ClearedScreen cleared;
   {
-    const PaletteState& p = Palette();
+    const config::PaletteState& p = config::Palette();
     tui::PopupGuard popup(22, 11, 61, 15, p.White, p.Red, 1);
     ShowMessageBox(22, 11, 61, 15, " Error ",
                    {"The path settings file for the last", "database that was used was not found.",
@@ -73,10 +73,10 @@ void ShowSettingsNotFound() {
 
 // Step 3: repeat until the current database's settings file opens.
 void OpenCurrentSettings() {
-  ConfigState& state = Configuration();
+  config::ConfigState& state = config::Configuration();
   for (;;) {
     int error = 0;
-    if (auto settings = TryReadSettings(state.Config.CurrentDatabase, error)) {
+    if (auto settings = config::TryReadSettings(state.Config.CurrentDatabase, error)) {
       state.Settings = *settings;
       return;
     }
@@ -86,7 +86,7 @@ void OpenCurrentSettings() {
 
 // Asks whether to create a missing path; returns false when the user declines.
 bool OfferToCreate(std::string_view label, const std::string& path) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   bool create = false;
   {
     tui::PopupGuard popup(1, 10, 80, 16, p.White, p.Blue, 1);
@@ -100,7 +100,7 @@ bool OfferToCreate(std::string_view label, const std::string& path) {
 
 // One pass over the three paths; true when every missing path was created.
 bool CheckPathsOnce() {
-  const DatabaseSettings& s = Configuration().Settings;
+  const config::DatabaseSettings& s = config::Configuration().Settings;
   const std::array<std::pair<std::string_view, const std::string*>, 3> paths = {{
       {"The data files path, ", &s.DataPath},
       {"The person notes path, ", &s.PersonNotesPath},
@@ -114,11 +114,11 @@ bool CheckPathsOnce() {
 
 // The invalid-paths box: edit the settings ("Y") or select another database.
 void ResolveInvalidPaths() {
-  ConfigState& state = Configuration();
+  config::ConfigState& state = config::Configuration();
   ClearedScreen cleared;
   uint8_t key = 0;
   {
-    const PaletteState& p = Palette();
+    const config::PaletteState& p = config::Palette();
     tui::PopupGuard popup(22, 10, 60, 16, p.White, p.Red, 1);
     ShowMessageBox(22, 10, 60, 16, " Error ",
                    {"The path settings file for the last", "database that was used contains in-",
@@ -133,10 +133,10 @@ void ResolveInvalidPaths() {
     // The settings file carries the name it was last saved under; a name
     // typed but never saved names no file.
     state.Config.CurrentDatabase = text::LeftPart(edited.SavedName, kDatabaseNameLength);
-    WriteConfig();
+    config::WriteConfig();
   } else {
     SelectDatabase();
-    state.Settings = ReadSettings(state.Config.CurrentDatabase);
+    state.Settings = config::ReadSettings(state.Config.CurrentDatabase);
   }
 }
 
@@ -144,12 +144,12 @@ void ResolveInvalidPaths() {
 // says why, and the program ends once a key is pressed, before any file of
 // the database is created or changed.
 void RefuseDamagedDatabase() {
-  const std::string& dataPath = Configuration().Settings.DataPath;
+  const std::string& dataPath = config::Configuration().Settings.DataPath;
   const auto damage = store::FindDatabaseDamage(dataPath);
   if (!damage) return;
   {
     ClearedScreen cleared;
-    const PaletteState& p = Palette();
+    const config::PaletteState& p = config::Palette();
     tui::PopupGuard popup(1, 10, 80, 16, p.White, p.Red, 1);
     ShowMessageBox(1, 10, 80, 16, " Error ",
                    {"The database is damaged:", store::DescribeDamage(*damage) + ".",
@@ -160,7 +160,7 @@ void RefuseDamagedDatabase() {
 }
 
 void AssignAuxiliaryFiles() {
-  ConfigState& state = Configuration();
+  config::ConfigState& state = config::Configuration();
   const std::string& data = state.Settings.DataPath;
   state.MacroFile = data + "MACRO.DAT";
   state.UpdateHistoryFile = data + "UPDATE.HST";
@@ -172,13 +172,13 @@ void AssignAuxiliaryFiles() {
 }  // namespace
 
 std::string DamagedDatabaseMessage(const store::DatabaseDamage& damage) {
-  return "the database in " + Configuration().Settings.DataPath +
+  return "the database in " + config::Configuration().Settings.DataPath +
          " is damaged: " + store::DescribeDamage(damage) +
          " (restore it from a backup; nothing was changed)";
 }
 
 store::StoreSettings StoreSettingsFromConfig() {
-  const ConfigState& state = Configuration();
+  const config::ConfigState& state = config::Configuration();
   store::StoreSettings s;
   s.DataPath = state.Settings.DataPath;
   s.PersonNotesPath = state.Settings.PersonNotesPath;
@@ -217,13 +217,14 @@ void CreateDirectoryPath(std::string_view pathIn) {
 }
 
 void EnsureDirectory(std::string& path) {
-  if (!path.empty() && !path.ends_with('\\')) path = text::LeftPart(path + "\\", kPathLength);
+  if (!path.empty() && !path.ends_with('\\'))
+    path = text::LeftPart(path + "\\", config::kPathLength);
   if (path.empty() || IsDriveRoot(path)) return;
   if (!PathExists(path)) CreateDirectoryPath(path);
 }
 
 char WorkDrive() {
-  const std::string& work = Configuration().Config.WorkPath;
+  const std::string& work = config::Configuration().Config.WorkPath;
   if (work.size() > 1 && work[1] == ':') return text::UpperText(work.substr(0, 1))[0];
   return platform::CurrentDrive();
 }
@@ -240,7 +241,7 @@ void CheckDiskSpace() {
   int32_t free = static_cast<int32_t>(std::clamp<int64_t>(
       bytes, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   if (free >= kLowDiskSpace) return;
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard popup(22, 10, 60, 16, p.White, p.Red, 1);
   std::string last = "temp drive has " + std::to_string(free) + " bytes free.";
   ShowMessageBox(
@@ -250,21 +251,21 @@ void CheckDiskSpace() {
 }
 
 void LoadConfiguration() {
-  ConfigState& state = Configuration();
+  config::ConfigState& state = config::Configuration();
   store::ClearPersonCache();
-  state.Settings = DatabaseSettings{};
-  ReadConfig();
+  state.Settings = config::DatabaseSettings{};
+  config::ReadConfig();
   OpenCurrentSettings();
   while (!CheckPathsOnce()) ResolveInvalidPaths();
   AssignAuxiliaryFiles();
   RefuseDamagedDatabase();
   store::OpenDatabase(StoreSettingsFromConfig());
-  LoadPrinterDriver();
-  EnsureMacroFile();
-  LoadMargins();
-  ResetUpdateHistory();
-  EnsureHotkeyFile();
+  config::LoadPrinterDriver();
+  config::EnsureMacroFile();
+  config::LoadMargins();
+  config::ResetUpdateHistory();
+  config::EnsureHotkeyFile();
   CheckDiskSpace();
 }
 
-}  // namespace config
+}  // namespace screens

@@ -11,7 +11,7 @@
 
 #include "store/file_set.h"
 
-namespace config {
+namespace screens {
 
 // The whole load, in order: clear the person cache and the settings; read
 // CONFIG.DAT; find a readable settings file; check (and offer to create) the
@@ -54,4 +54,4 @@ void CheckDiskSpace();
 // Replaces the free-space query (tests); an empty function restores it.
 void SetFreeSpaceProbeForTesting(std::function<int64_t(std::string_view dosPath)> probe);
 
-}  // namespace config
+}  // namespace screens

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace store {
+namespace screens {
 
 // Double frame over the whole screen, a title bar on row 2 and a footer bar on
 // row 24; "R" at (80, 25) when the database needs reindexing.
@@ -16,4 +16,4 @@ constexpr int kStatusWorking = 1;
 // done. Any other kind does nothing. Returns whether a popup was opened.
 bool ShowStatus(int kind);
 
-}  // namespace store
+}  // namespace screens

@@ -8,7 +8,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 struct ListColours {
@@ -207,4 +207,4 @@ ScrollListResult ScrollList(const std::vector<std::string>& items) {
   }
 }
 
-}  // namespace config
+}  // namespace screens

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace config {
+namespace screens {
 
 struct ScrollListOptions {
   int ListColumn = 4;            // left column of the frame; 0 = centred
@@ -37,4 +37,4 @@ struct ScrollListResult {
 // or ESC when allowed. An empty list returns at once with key 27, item 0.
 ScrollListResult ScrollList(const std::vector<std::string>& items);
 
-}  // namespace config
+}  // namespace screens

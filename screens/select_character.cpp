@@ -6,7 +6,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config {
+namespace screens {
 namespace {
 
 constexpr int kFirstChar = 128, kLastChar = 255, kShown = 16;
@@ -19,7 +19,7 @@ struct CharacterColumn {
 };
 
 void DrawCharacters(const CharacterColumn& c) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   for (int k = 0; k < kShown; ++k) {
     int ch = c.top + k;
     std::string cell = {' ', static_cast<char>(ch), ' '};
@@ -69,7 +69,7 @@ void MoveBar(CharacterColumn& c, uint8_t key) {
 }  // namespace
 
 std::optional<uint8_t> SelectCharacter(int column) {
-  const PaletteState& p = Palette();
+  const config::PaletteState& p = config::Palette();
   tui::PopupGuard list(column + 3, 5, column + 7, 22, p.FooterBarFg, p.FooterBarBg, 1);
   int help = column <= 40 ? column + 9 : column - 34;
   tui::PopupGuard helpBox(help, 21, help + 35, 22, p.FooterBarFg, p.FooterBarBg, 0);
@@ -86,4 +86,4 @@ std::optional<uint8_t> SelectCharacter(int column) {
   }
 }
 
-}  // namespace config
+}  // namespace screens

@@ -104,7 +104,7 @@ TEST_F(KsgedCommandOnADatabase, AHalfMissingDatabaseIsRefusedByTheExportAndTheIm
       std::filesystem::remove(root_ / "DATA" / missing);
       const auto before = FilesIn(root_ / "DATA");
 
-      EXPECT_EQ(Run(command), config::kExitDamagedDatabase);
+      EXPECT_EQ(Run(command), screens::kExitDamagedDatabase);
 
       EXPECT_NE(err_.str().find("the database in DATA\\ is damaged: " + std::string(missing) +
                                 " is missing while " + present + " holds records"),
@@ -144,7 +144,7 @@ TEST_F(KsgedCommandOnADatabase, ExportAllReadsADatabaseOnReadOnlyMedia) {
 
   store::ResetStore();
   config::ResetConfiguration();
-  EXPECT_EQ(test_support::ThrownDosError(config::LoadConfiguration), 150);
+  EXPECT_EQ(test_support::ThrownDosError(screens::LoadConfiguration), 150);
   EXPECT_EQ(FilesIn(root_ / "DATA"), before);
 }
 

@@ -323,7 +323,7 @@ class ExportCommandTest : public GedcomDirTest {
     store::ResetStore();
     config::ResetConfiguration();
     ksged::ResetExportOptions();
-    config::LoadConfiguration();
+    screens::LoadConfiguration();
     ksged::LoadExportOptions();
     ScriptKeys({"Alt-D", name, "Enter", "Enter", "F10", "F10", "Enter"});
     ksged::ExportEntireDatabase();

@@ -1131,13 +1131,13 @@ class GedcomRoundTripTest : public ::testing::Test {
     root_ = pattern;
     unsetenv("KINSTEAD_DRIVE_C");
     platform::UseHeadless();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
   }
   void TearDown() override {
     ksged::ResetImport();
     ksged::ResetGedcomExport();
     store::ResetStore();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     fs::current_path(previous_);
     platform::ResetDosFileSystem();
     std::error_code ignored;

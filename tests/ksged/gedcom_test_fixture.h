@@ -86,7 +86,7 @@ class GedcomDirTest : public ::testing::Test {
     store::ResetStore();
     config::ResetConfiguration();
     config::ResetPalette();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     ksged::ResetExportOptions();
     ksged::ResetGedcomExport();
     platform::SetClockForTesting([] { return platform::Date{1996, 3, 5}; });
@@ -100,7 +100,7 @@ class GedcomDirTest : public ::testing::Test {
     tui::ResetKeyboard();
     store::ResetStore();
     config::ResetConfiguration();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     platform::SetClockForTesting({});
     programDir_.reset();  // back to the old directory, which is removed
   }

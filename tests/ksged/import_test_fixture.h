@@ -49,7 +49,7 @@ class ImportTest : public ::testing::Test {
     programDir_ = std::make_unique<test_support::TempProgramDir>("ksimport.");
     dir_ = programDir_->Root();
     term_ = &platform::UseHeadless();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     tools::GeneratorOptions options;
     options.persons = 0;
     Generate(options);
@@ -60,7 +60,7 @@ class ImportTest : public ::testing::Test {
     tui::ResetKeyboard();
     ksged::ResetImport();
     store::ResetStore();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     programDir_.reset();  // back to the old directory, which is removed
   }
 
@@ -84,10 +84,10 @@ class ImportTest : public ::testing::Test {
     store::ResetStore();
     config::ResetConfiguration();
     config::ResetPalette();
-    config::ResetScrollList();
+    screens::ResetScrollList();
     ksged::ResetExportOptions();
     ksged::ResetImport();
-    config::LoadConfiguration();
+    screens::LoadConfiguration();
   }
 
   // Imports `text` without a screen; returns the messages written.

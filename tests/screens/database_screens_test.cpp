@@ -8,7 +8,7 @@
 
 namespace {
 
-using config_test::ProgramDirTest;
+using screens_test::ProgramDirTest;
 namespace fs = std::filesystem;
 
 class ScreensTest : public ProgramDirTest {
@@ -27,13 +27,13 @@ class ScreensTest : public ProgramDirTest {
 
 TEST_F(ScreensTest, ListShowsTheCreateLineThenDatabasesInOrder) {
   MakeThreeDatabases();
-  auto lines = config::BuildDatabaseList();
+  auto lines = screens::BuildDatabaseList();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "           Create a new database.");
   EXPECT_EQ(lines[1], "ALPHA    - about ALPHA");
   EXPECT_EQ(lines[2], "MID      - about MID");
   EXPECT_EQ(lines[3], "ZED      - about ZED");
-  EXPECT_EQ(config::DatabaseNameOfLine(lines[2]), "MID");
+  EXPECT_EQ(screens::DatabaseNameOfLine(lines[2]), "MID");
 }
 
 TEST_F(ScreensTest, ChosenDatabaseBecomesCurrentAndEscChangesNothing) {
@@ -48,7 +48,7 @@ TEST_F(ScreensTest, ChosenDatabaseBecomesCurrentAndEscChangesNothing) {
                                          {{"Up", "Enter"}, true, "ZED"},  // short list wraps
                                          {{"Down", "Esc"}, false, "ZED"}}) {
     ScriptKeys(c.keys);
-    EXPECT_EQ(config::SelectDatabase(), c.chosen);
+    EXPECT_EQ(screens::SelectDatabase(), c.chosen);
     EXPECT_EQ(ConfigOnDisk().CurrentDatabase, c.current);
   }
   EXPECT_TRUE(ShownAtSomeKey("Select a Database"));
@@ -65,7 +65,7 @@ TEST_F(ScreensTest, CreatingNewWithEmptyPathsUsesItsOwnDirectory) {
                  "new", "Enter",         // name, upper-cased; paths filled in
                  "F10", "x", "Esc",      // saved
                  "Down", "Enter"});      // choose it from the list
-  EXPECT_TRUE(config::SelectDatabase());
+  EXPECT_TRUE(screens::SelectDatabase());
   EXPECT_TRUE(ShownAtSomeKey("No databases were found."));
   EXPECT_TRUE(ShownAtSomeKey("To create a new database, type in a description"));
   EXPECT_TRUE(ShownAtSomeKey("Information saved.  Press any key."));
@@ -88,7 +88,7 @@ TEST_F(ScreensTest, NewDatabaseMayNotTakeAnExistingName) {
   // Leaving the name field with a name in use empties it; saving with one
   // (without leaving the field) is refused the same way.
   Term().Script({"x", "Enter", "MID", "Enter", "x", "MID", "F10", "x", "BETA", "F10", "x", "Esc"});
-  config::EditedDatabase edited = config::EditDatabaseInfo(true);
+  screens::EditedDatabase edited = screens::EditDatabaseInfo(true);
   EXPECT_TRUE(ShownAtSomeKey("The database name that you have chosen is already in use"));
   EXPECT_EQ(ReadBytes("MID.SET"), before);
   EXPECT_EQ(edited.Name, "BETA");
@@ -100,7 +100,7 @@ TEST_F(ScreensTest, NewDatabaseMayNotTakeAnExistingName) {
 TEST_F(ScreensTest, RenamingTheCurrentDatabaseRenamesItsFileAndUpdatesConfig) {
   MakeThreeDatabases();
   Term().Script({"Down", "Alt-D", "OMEGA", "F10", "x", "Esc"});
-  config::EditedDatabase edited = config::EditDatabaseInfo(false);
+  screens::EditedDatabase edited = screens::EditDatabaseInfo(false);
   EXPECT_EQ(edited.SavedName, "OMEGA");
   EXPECT_FALSE(fs::exists(Path("ALPHA.SET")));
   EXPECT_EQ(config::ReadSettings("OMEGA").Description, "about ALPHA");
@@ -111,7 +111,7 @@ TEST_F(ScreensTest, RenamingTheCurrentDatabaseRenamesItsFileAndUpdatesConfig) {
 TEST_F(ScreensTest, RenamingToANameInUseIsRefused) {
   MakeThreeDatabases();
   Term().Script({"Down", "Alt-D", "MID", "F10", "x", "Esc"});
-  config::EditedDatabase edited = config::EditDatabaseInfo(false);
+  screens::EditedDatabase edited = screens::EditDatabaseInfo(false);
   EXPECT_TRUE(ShownAtSomeKey("You may not rename this database to"));
   EXPECT_TRUE(ShownAtSomeKey("MID because that name is being"));
   EXPECT_EQ(edited.Name, "ALPHA");
@@ -124,7 +124,7 @@ TEST_F(ScreensTest, EditingAnotherDatabaseFromTheListLeavesTheCurrentOne) {
   MakeThreeDatabases();
   // Alt-E on MID, rename it to MIDDLE and save; ESC leaves the list.
   Term().Script({"Down", "Down", "Alt-E", "Down", "Alt-D", "MIDDLE", "F10", "x", "Esc", "Esc"});
-  EXPECT_FALSE(config::SelectDatabase());
+  EXPECT_FALSE(screens::SelectDatabase());
   EXPECT_TRUE(fs::exists(Path("MIDDLE.SET")));
   EXPECT_FALSE(fs::exists(Path("MID.SET")));
   EXPECT_EQ(ConfigOnDisk().CurrentDatabase, "ALPHA");
@@ -144,7 +144,7 @@ TEST_F(ScreensTest, DeletingAnotherDatabaseRemovesItsFilesAndNoteDirectories) {
   WriteBytes("OLDPN/P3/P300.NOT", {'d'});  // beyond the persons counted: kept
   WriteBytes("OLDFN/F0/F2.NOT", {'e'});
   Term().Script({"O", "Del", "Y", "Esc"});
-  EXPECT_FALSE(config::SelectDatabase());
+  EXPECT_FALSE(screens::SelectDatabase());
   EXPECT_TRUE(ShownAtSomeKey("You are about to delete this entire database."));
   EXPECT_TRUE(ShownAtSomeKey("OLD      - old one"));
   EXPECT_FALSE(fs::exists(Path("OLD.SET")));
@@ -160,7 +160,7 @@ TEST_F(ScreensTest, TheCurrentDatabaseCannotBeDeleted) {
   MakeThreeDatabases();
   config::Configuration().Config.CurrentDatabase = "alpha";   // any spelling
   Term().Script({"Down", "Del", "x", "Home", "Del", "Esc"});  // Del on the create line: nothing
-  EXPECT_FALSE(config::SelectDatabase());
+  EXPECT_FALSE(screens::SelectDatabase());
   EXPECT_TRUE(ShownAtSomeKey("Deletion Not Allowed"));
   EXPECT_TRUE(ShownAtSomeKey("You may not delete the active database."));
   EXPECT_TRUE(fs::exists(Path("ALPHA.SET")));
@@ -176,7 +176,7 @@ TEST_F(ScreensTest, NotesInOneDirectoryAreRemovedWithTheirDirectory) {
   WriteBytes("PN/P12.BAK", {'a'});
   WriteBytes("FN/F3.NOT", {'b'});
   WriteBytes("FN/KEEP.TXT", {'c'});
-  config::DeleteDatabase("OLD");
+  screens::DeleteDatabase("OLD");
   EXPECT_FALSE(fs::exists(Path("PN")));
   EXPECT_FALSE(fs::exists(Path("FN/F3.NOT")));
   EXPECT_TRUE(fs::exists(Path("FN/KEEP.TXT")));  // not a note file: directory stays
@@ -197,7 +197,7 @@ TEST_F(ScreensTest, SelectCharacterShowsCharactersBesideTheField) {
                                          {{"PgDn", "PgUp", "PgUp", "Enter"}, 128},
                                          {{"Esc"}, std::nullopt}}) {
     ScriptKeys(c.keys);
-    EXPECT_EQ(config::SelectCharacter(8), c.result);
+    EXPECT_EQ(screens::SelectCharacter(8), c.result);
   }
   Term().Script({"Esc"});
   tui::Keyboard().keyHook = [](uint8_t&) {
@@ -208,7 +208,7 @@ TEST_F(ScreensTest, SelectCharacterShowsCharactersBesideTheField) {
     EXPECT_EQ(grid.At(13, 6).attr, 0x0F);  // the bar: White on Black
     EXPECT_EQ(grid.At(13, 7).attr, 0x70);  // Black on LightGray
   };
-  config::SelectCharacter(8);
+  screens::SelectCharacter(8);
   EXPECT_EQ(Row(21).find("Select Character"), std::string::npos);  // closed: gone
 }
 
@@ -231,10 +231,10 @@ TEST_F(ScreensTest, ScrollListScrollsALongList) {
                                          {{"I", "Enter"}, 2},
                                          {{"F10"}, 1}}) {
     ScriptKeys(c.keys);
-    EXPECT_EQ(config::ScrollList(items).item, c.item);
+    EXPECT_EQ(screens::ScrollList(items).item, c.item);
   }
   Term().Script({"End", "Esc"});
-  config::ScrollListResult r = config::ScrollList(items);
+  screens::ScrollListResult r = screens::ScrollList(items);
   EXPECT_EQ(r.key, 27);
   const auto& grid = platform::TheDisplay().grid;
   // Frame from column 4, 6 wider than the items; 14 rows from row 7.
@@ -246,12 +246,12 @@ TEST_F(ScreensTest, ScrollListScrollsALongList) {
 TEST_F(ScreensTest, KeyHandlerCanAskForARebuild) {
   std::vector<std::string> items = {"One", "Two"};
   int seen = 0;
-  config::ScrollListSettings().ListKeyHandler = [&seen](uint8_t& key, int item) {
+  screens::ScrollListSettings().ListKeyHandler = [&seen](uint8_t& key, int item) {
     seen = item;
     if (key == 'x') key = 1;
   };
   Term().Script({"Down", "x"});
-  config::ScrollListResult r = config::ScrollList(items);
+  screens::ScrollListResult r = screens::ScrollList(items);
   EXPECT_EQ(r.key, 1);
   EXPECT_EQ(r.item, 2);
   EXPECT_EQ(seen, 2);

@@ -12,7 +12,7 @@ namespace {
 
 using test_support::ThrownDosError;
 
-using config_test::ProgramDirTest;
+using screens_test::ProgramDirTest;
 namespace fs = std::filesystem;
 
 class LoadTest : public ProgramDirTest {
@@ -30,7 +30,7 @@ TEST_F(LoadTest, OpensTheDatabaseAndMakesTheAuxiliaryFiles) {
   fs::create_directory(Path("DATA"));
   WriteBytes("HOTKEY.DAT", {1, 2, 3});
   WriteBytes("DATA/UPDATE.HST", {'o', 'l', 'd'});
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
 
   const config::ConfigState& state = config::Configuration();
   EXPECT_EQ(state.Settings.Description, "Test data");
@@ -56,7 +56,7 @@ TEST_F(LoadTest, MissingHotkeyFileGetsTwoZeroRecordsAndShortMacroFileIsRecreated
   std::vector<uint8_t> margins(100, 0);
   margins[0] = 42;
   WriteBytes("MARGINS.DAT", margins);
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_EQ(ReadBytes("HOTKEY.DAT"), std::vector<uint8_t>(1530, 0));
   EXPECT_EQ(ReadBytes("DATA/MACRO.DAT"), std::vector<uint8_t>(280, 0));
   EXPECT_EQ(store::Store().marginsRecord[0], 42);
@@ -68,7 +68,7 @@ TEST_F(LoadTest, MissingSettingsFileLeadsThroughTheBoxToSelectADatabase) {
   WriteSettingsFile("KSDATA", "\\DATA\\", "Test data");
   fs::create_directory(Path("DATA"));
   Term().Script({"x", "Down", "Enter"});
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_TRUE(ShownAtSomeKey("database that was used was not found."));
   EXPECT_TRUE(ShownAtSomeKey("You must select a new database."));
   EXPECT_TRUE(ShownAtSomeKey("Select a Database"));
@@ -80,7 +80,7 @@ TEST_F(LoadTest, MissingSettingsFileLeadsThroughTheBoxToSelectADatabase) {
 TEST_F(LoadTest, MissingPathIsCreatedWhenTheUserAgrees) {
   MakeDatabase("\\DATA\\", "\\NOTES\\P\\");
   Term().Script({"Y", "Y"});
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_TRUE(ShownAtSomeKey("The data files path, \"\\DATA\\\", does not exist."));
   EXPECT_TRUE(ShownAtSomeKey("Do you wish to create it?"));
   EXPECT_TRUE(ShownAtSomeKey("The person notes path, \"\\NOTES\\P\\\", does not exist."));
@@ -94,7 +94,7 @@ TEST_F(LoadTest, DecliningOnePathLeadsToTheInvalidPathsBoxAndSelection) {
   // Decline the data path, create the person notes path; the invalid-paths
   // box follows; any key but Y selects a database; the check runs again.
   Term().Script({"N", "Y", "x", "Down", "Enter", "Y"});
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_TRUE(ShownAtSomeKey("database that was used contains in-"));
   EXPECT_TRUE(ShownAtSomeKey("database.  Correct settings? (Y/N)"));
   EXPECT_TRUE(fs::is_directory(Path("PN")));
@@ -108,7 +108,7 @@ TEST_F(LoadTest, InvalidPathsCanBeCorrectedInTheEditScreen) {
   Term().Script({"N", "Y",                                // decline; correct the settings
                  "Down", "Down", "Alt-D", "\\D2", "F10",  // new data path, saved
                  "x", "Esc"});
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_EQ(config::Configuration().Settings.DataPath, "\\D2\\");
   EXPECT_EQ(config::ReadSettings("KSDATA").DataPath, "\\D2\\");
   EXPECT_EQ(ConfigOnDisk().CurrentDatabase, "KSDATA");
@@ -119,7 +119,7 @@ TEST_F(LoadTest, DriveRootAndFiftyCharacterPathsAreAccepted) {
   std::string longPath = "\\" + std::string(48, 'L') + "\\";  // fills the 50-character slot
   MakeDatabase("C:\\", longPath, longPath);
   Term().Script({"Y"});  // the drive root is not tested; the long path is created once
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   EXPECT_TRUE(fs::is_directory(Path(std::string(48, 'L'))));
   EXPECT_TRUE(fs::exists(Path("PERSON.DAT")));
   EXPECT_FALSE(ShownAtSomeKey("The data files path"));
@@ -157,10 +157,10 @@ TEST_F(LoadTest, AHalfMissingDatabaseIsRefusedUnlessItIsNew) {
 
     if (c.refused) {
       try {
-        config::LoadConfiguration();
+        screens::LoadConfiguration();
         ADD_FAILURE() << "the load went on";
       } catch (const platform::ProgramExit& exit) {
-        EXPECT_EQ(exit.Code(), config::kExitDamagedDatabase);
+        EXPECT_EQ(exit.Code(), screens::kExitDamagedDatabase);
       }
       EXPECT_TRUE(ShownAtSomeKey("The database is damaged:"));
       EXPECT_TRUE(ShownAtSomeKey(std::string(c.missing) + " is missing while " + c.present +
@@ -169,7 +169,7 @@ TEST_F(LoadTest, AHalfMissingDatabaseIsRefusedUnlessItIsNew) {
       EXPECT_FALSE(fs::exists(Path("DATA/PNUM.NDX")));
       EXPECT_FALSE(store::IsStoreFileOpen(store::StoreFile::Person));
     } else {
-      config::LoadConfiguration();
+      screens::LoadConfiguration();
       EXPECT_TRUE(fs::exists(Path(std::string("DATA/") + c.missing)));
       EXPECT_EQ(Term().Pending(), keys);  // nothing was asked
     }
@@ -178,12 +178,12 @@ TEST_F(LoadTest, AHalfMissingDatabaseIsRefusedUnlessItIsNew) {
 }
 
 TEST_F(LoadTest, BadConfigurationFilesEndWithTheirDosErrorNumber) {
-  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 2);  // no CONFIG.DAT
+  EXPECT_EQ(ThrownDosError(screens::LoadConfiguration), 2);  // no CONFIG.DAT
   WriteBytes("CONFIG.DAT", std::vector<uint8_t>(100, 0));
-  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 100);  // shorter than one record
+  EXPECT_EQ(ThrownDosError(screens::LoadConfiguration), 100);  // shorter than one record
   WriteConfigFile("KSDATA");
   WriteBytes("KSDATA.SET", std::vector<uint8_t>(50, 0));
-  EXPECT_EQ(ThrownDosError(config::LoadConfiguration), 100);
+  EXPECT_EQ(ThrownDosError(screens::LoadConfiguration), 100);
 }
 
 TEST_F(LoadTest, CountersOfTheOpenDatabaseAreSavedIntoItsSettingsFile) {
@@ -192,7 +192,7 @@ TEST_F(LoadTest, CountersOfTheOpenDatabaseAreSavedIntoItsSettingsFile) {
   std::vector<uint8_t> longer = ReadBytes("KSDATA.SET");
   longer.resize(300, 0xAB);  // bytes after record 0 stay
   WriteBytes("KSDATA.SET", longer);
-  config::LoadConfiguration();
+  screens::LoadConfiguration();
   store::Store().settings.NeedsReindex = true;
   store::Store().settings.DeletedPersons = 4;
   config::WriteCurrentSettings();
@@ -260,10 +260,10 @@ TEST_F(LoadTest, LowDiskSpaceWarnsBelowFourHundredThousandBytes) {
                                          {399999, true, "temp drive has 399999 bytes free."},
                                          {-1, true, "temp drive has -1 bytes free."},
                                          {int64_t{5} << 30, false, ""}}) {
-    config::SetFreeSpaceProbeForTesting([&c](std::string_view) { return c.free; });
+    screens::SetFreeSpaceProbeForTesting([&c](std::string_view) { return c.free; });
     if (c.warns) Term().Script({"x"});
     size_t before = ScreensAtKeys().size();
-    config::CheckDiskSpace();
+    screens::CheckDiskSpace();
     EXPECT_EQ(ScreensAtKeys().size() - before, c.warns ? 1u : 0u) << c.free;
     if (c.warns) {
       EXPECT_NE(ScreensAtKeys().back().find(c.shown), std::string::npos);
@@ -283,39 +283,39 @@ TEST_F(LoadTest, WorkDriveComesFromTheWorkPath) {
                                          {"", platform::CurrentDrive()},
                                          {"\\TMP\\", platform::CurrentDrive()}}) {
     config::Configuration().Config.WorkPath = c.work;
-    EXPECT_EQ(config::WorkDrive(), c.drive) << c.work;
+    EXPECT_EQ(screens::WorkDrive(), c.drive) << c.work;
   }
   std::string asked;
-  config::SetFreeSpaceProbeForTesting([&asked](std::string_view root) {
+  screens::SetFreeSpaceProbeForTesting([&asked](std::string_view root) {
     asked = root;
     return 1000000;
   });
   config::Configuration().Config.WorkPath = "d:\\tmp";
-  config::CheckDiskSpace();
+  screens::CheckDiskSpace();
   EXPECT_EQ(asked, "D:\\");
 }
 
 TEST_F(LoadTest, DirectoriesAreCreatedLevelByLevel) {
-  config::CreateDirectoryPath("\\A\\B\\C");
+  screens::CreateDirectoryPath("\\A\\B\\C");
   EXPECT_TRUE(fs::is_directory(Path("A/B/C")));
-  config::CreateDirectoryPath("REL\\SUB\\");
+  screens::CreateDirectoryPath("REL\\SUB\\");
   EXPECT_TRUE(fs::is_directory(Path("REL/SUB")));
 
   std::string path = "\\E\\F";
-  config::EnsureDirectory(path);
+  screens::EnsureDirectory(path);
   EXPECT_EQ(path, "\\E\\F\\");
   EXPECT_TRUE(fs::is_directory(Path("E/F")));
 
   std::string full = "\\" + std::string(49, 'G');  // 50 characters: no room for "\"
-  config::EnsureDirectory(full);
+  screens::EnsureDirectory(full);
   EXPECT_EQ(full.size(), 50u);
   EXPECT_TRUE(fs::is_directory(Path(std::string(49, 'G'))));
 
   std::string root = "C:\\";
-  config::EnsureDirectory(root);
+  screens::EnsureDirectory(root);
   EXPECT_EQ(root, "C:\\");
-  EXPECT_TRUE(config::PathExists(""));
-  EXPECT_FALSE(config::PathExists("\\NOWHERE\\"));
+  EXPECT_TRUE(screens::PathExists(""));
+  EXPECT_FALSE(screens::PathExists("\\NOWHERE\\"));
 }
 
 }  // namespace

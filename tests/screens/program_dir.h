@@ -28,7 +28,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-namespace config_test {
+namespace screens_test {
 
 namespace fs = std::filesystem;
 
@@ -37,15 +37,15 @@ class ProgramDirTest : public ::testing::Test {
   void SetUp() override {
     dir_.emplace("ksconfig.");
     term_ = &test_support::StartHeadlessProgram();
-    config::ResetScrollList();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::ResetScrollList();
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     screensAtKeys_.Record();
   }
 
   void TearDown() override {
     tui::ResetKeyboard();
     store::ResetStore();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     dir_.reset();
   }
 
@@ -105,4 +105,4 @@ class ProgramDirTest : public ::testing::Test {
   test_support::ScreensAtKeys screensAtKeys_;
 };
 
-}  // namespace config_test
+}  // namespace screens_test

@@ -26,7 +26,7 @@ class ScreenFrameTest : public ::testing::Test {
 };
 
 TEST_F(ScreenFrameTest, DrawsTheFrameBarsAndTexts) {
-  store::DrawScreenFrame("Export One Family", "F10=Export   ESC=Exit");
+  screens::DrawScreenFrame("Export One Family", "F10=Export   ESC=Exit");
   EXPECT_EQ(At(1, 1).ch, 201);
   EXPECT_EQ(At(80, 1).ch, 187);
   EXPECT_EQ(At(1, 25).ch, 200);
@@ -47,7 +47,7 @@ TEST_F(ScreenFrameTest, DrawsTheFrameBarsAndTexts) {
 
 TEST_F(ScreenFrameTest, ShowsTheReindexMarker) {
   store::Store().settings.NeedsReindex = true;
-  store::DrawScreenFrame("Title", "Footer");
+  screens::DrawScreenFrame("Title", "Footer");
   EXPECT_EQ(At(80, 25).ch, 'R');
   EXPECT_EQ(At(80, 25).attr, MakeAttr(tui::Yellow, tui::Red));
 }
@@ -55,16 +55,16 @@ TEST_F(ScreenFrameTest, ShowsTheReindexMarker) {
 TEST_F(ScreenFrameTest, FrameColoursComeFromTheStore) {
   store::Store().colours.titleFg = 0;
   store::Store().colours.titleBg = 7;
-  store::DrawScreenFrame("Mono", "");
+  screens::DrawScreenFrame("Mono", "");
   EXPECT_EQ(At(4, 2).attr, MakeAttr(0, 7));
 }
 
 TEST_F(ScreenFrameTest, WorkingNoticeBlinksAndClosesWithItsPopup) {
-  store::DrawScreenFrame("Title", "Footer");
+  screens::DrawScreenFrame("Title", "Footer");
   const std::string before = tui::ReadText(1, 80, 24);
-  EXPECT_FALSE(store::ShowStatus(2));
+  EXPECT_FALSE(screens::ShowStatus(2));
   EXPECT_EQ(tui::PopupDepth(), 0);
-  ASSERT_TRUE(store::ShowStatus(store::kStatusWorking));
+  ASSERT_TRUE(screens::ShowStatus(screens::kStatusWorking));
   EXPECT_EQ(tui::PopupDepth(), 1);
   EXPECT_EQ(tui::ReadText(63, 75, 24), "\xAE\xAE WORKING \xAF\xAF");
   EXPECT_EQ(At(63, 24).attr, 0x8E);  // blinking yellow on black
