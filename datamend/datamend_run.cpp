@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/alphabet_file.h"
 #include "config/config_record.h"
 #include "config/config_state.h"
 #include "config/palette.h"
@@ -38,7 +39,7 @@ bool Batch() {
 
 void StartToolkit() {
   tui::InitScreen();
-  text::LoadAlphabet();
+  config::LoadAlphabet();
   tui::ResetKeyboard();
   tui::ResetLineEditor();
   tui::ResetFormEngine();

@@ -1,6 +1,7 @@
 // ksged --import: the GEDCOM import without a screen.
 #include <ostream>
 
+#include "config/alphabet_file.h"
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
@@ -133,7 +134,7 @@ std::optional<ImportCommandOptions> ParseImportCommand(const std::vector<std::st
 
 int ImportCommand(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
   platform::ResetDosFileSystem();
-  text::LoadAlphabet();
+  config::LoadAlphabet();
   if (!platform::FileExists("CONFIG.DAT")) {
     err << "KSGED: CONFIG.DAT not found in the current directory\n";
     return kExitNoConfiguration;

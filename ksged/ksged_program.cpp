@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "config/alphabet_file.h"
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
@@ -80,7 +81,7 @@ bool ConfigurationFilePresent() {
 
 int RunKsged(const std::vector<std::string>& parameters, const KsgedStartup& startup) {
   platform::ResetDosFileSystem();
-  text::LoadAlphabet();
+  config::LoadAlphabet();
   const KsgedArguments arguments = ParseArguments(parameters);
   // Written before the screen is taken over, so that it stays readable after
   // the program has ended.

@@ -1,18 +1,11 @@
 #include "text/text_utils.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
-
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
 
 namespace text {
 
 namespace {
-
-constexpr size_t kAlphabetLineLength = 30;
-constexpr const char* kNoAlphabet = "None loaded";
 
 bool IsAsciiLower(char c) {
   return c >= 'a' && c <= 'z';
@@ -27,22 +20,6 @@ bool IsDigit(char c) {
 // Characters above "z" are the ones the alphabet table may know.
 bool BeyondAsciiLetters(char c) {
   return static_cast<uint8_t>(c) > 'z';
-}
-
-// Reads the three lines of ALPHABET.DAT from the program directory (each
-// cut to 30 characters); false when the file cannot be opened or read, or
-// holds fewer than three lines.
-bool ReadAlphabetLines(std::array<std::string, 3>& lines) {
-  int error = 0;
-  std::optional<platform::TextReader> reader = platform::TextReader::TryOpen("ALPHABET.DAT", error);
-  if (!reader) return false;
-  try {
-    for (std::string& line : lines)
-      if (!reader->ReadLine(line, kAlphabetLineLength)) return false;
-  } catch (const platform::DosError&) {
-    return false;  // an unreadable table is a missing table: plain letters only
-  }
-  return true;
 }
 
 // Applies the pairs in order, each to the result of the one before.
@@ -79,18 +56,12 @@ AlphabetTable& Alphabet() {
   return table;
 }
 
-void LoadAlphabet() {
-  AlphabetTable& table = Alphabet();
-  table = AlphabetTable{};
-  std::array<std::string, 3> lines;
-  if (!ReadAlphabetLines(lines)) return;
-  size_t pairs = std::min(lines[1].size(), lines[2].size());
-  if (pairs == 0) return;
-  table.name = lines[0];
-  table.lower = lines[1].substr(0, pairs);
-  table.upper = lines[2].substr(0, pairs);
-  table.pairCount = static_cast<int>(pairs);
-  table.loaded = true;
+AlphabetTable AlphabetFromLines(std::string_view name, std::string_view lower,
+                                std::string_view upper) {
+  const size_t pairs = std::min(lower.size(), upper.size());
+  if (pairs == 0) return AlphabetTable{};
+  return AlphabetTable{std::string(name), std::string(lower.substr(0, pairs)),
+                       std::string(upper.substr(0, pairs)), static_cast<int>(pairs), true};
 }
 
 std::string UpperText(std::string_view s) {

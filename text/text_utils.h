@@ -1,6 +1,7 @@
 // Text operations shared by every screen and file writer: case conversion that
-// knows the user's accented letters (ALPHABET.DAT), justification, trimming,
-// words and number conversion. Texts are code page 437 bytes.
+// knows the user's accented letters (the alphabet table of ALPHABET.DAT),
+// justification, trimming, words and number conversion. Texts are code page
+// 437 bytes.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,11 @@ struct AlphabetTable {
 };
 AlphabetTable& Alphabet();
 
-// Reads ALPHABET.DAT from the program directory.
-void LoadAlphabet();
+// The table made of the three lines of ALPHABET.DAT: its name, the letters
+// and their other-case forms, pair j being lower[j] and upper[j] (as many
+// pairs as the shorter line has letters). No pair: no table (the default).
+AlphabetTable AlphabetFromLines(std::string_view name, std::string_view lower,
+                                std::string_view upper);
 
 std::string UpperText(std::string_view s);
 std::string LowerText(std::string_view s);
