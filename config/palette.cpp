@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "store/file_set.h"
 #include "tui/screen.h"
 
 namespace config {
@@ -36,13 +35,6 @@ void ApplyColourSet(bool colour) {
   PaletteState& p = Palette();
   p = PaletteState{};  // the colour set
   if (!colour) SetMonochrome(p);
-  store::FrameColours& frame = store::Store().colours;
-  frame.frameFg = p.White, frame.frameBg = p.Blue;
-  frame.titleFg = p.TitleBarFg, frame.titleBg = p.TitleBarBg;
-  frame.footerFg = p.FooterBarFg, frame.footerBg = p.FooterBarBg;
-  frame.reindexFg = p.Yellow, frame.reindexBg = p.Red;
-  frame.statusFg = p.LightRed, frame.statusBg = p.Black;
-  frame.workingFg = p.Yellow, frame.workingBg = p.Black;
 }
 
 bool ChooseColourSet() {

@@ -37,8 +37,7 @@ inline PaletteState& Palette() {
   return palette;
 }
 
-// Fills the palette with the colour set (colour = true) or the monochrome set,
-// and gives the store's screen frame the matching colours.
+// Fills the palette with the colour set (colour = true) or the monochrome set.
 void ApplyColourSet(bool colour);
 // The colour set when tui::IsColour() (a colour screen, MONO not given),
 // else the monochrome set; returns which was chosen.

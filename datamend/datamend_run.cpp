@@ -55,7 +55,8 @@ void StartToolkit() {
 }
 
 void DrawStartScreen() {
-  screens::DrawScreenFrame(kProgramTitle, "");
+  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex, kProgramTitle,
+                           "");
   KeepScreenInLog();
   tui::MoveCursor(LogScreenColumn(), LogScreenRow());
 }

@@ -308,7 +308,8 @@ void WriteEntireDatabase() {
 }
 
 void ExportEntireDatabase() {
-  screens::DrawScreenFrame("Export Entire Database", "ESC=Exit");
+  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex,
+                           "Export Entire Database", "ESC=Exit");
   RunGedcomExport(WriteEntireDatabase);
 }
 

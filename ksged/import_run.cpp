@@ -410,7 +410,8 @@ bool RunImportPasses(const std::string& gedcomFileName) {
 }
 
 void ImportGedcom() {
-  screens::DrawScreenFrame("Gedcom Import", "F1=File Directory  ESC=Exit");
+  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex, "Gedcom Import",
+                           "F1=File Directory  ESC=Exit");
   tui::CursorHidden();
   if (!ShowReminder()) return;
   ResetImportRun();

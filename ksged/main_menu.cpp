@@ -113,7 +113,8 @@ std::string CurrentDatabaseLine() {
 void DrawMainMenuScreen() {
   const config::PaletteState& p = config::Palette();
   const config::DatabaseSettings& s = config::Configuration().Settings;
-  screens::DrawScreenFrame("Gedcom Menu", MainMenuFooter());
+  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex, "Gedcom Menu",
+                           MainMenuFooter());
   tui::WriteText(73, 2, p.TitleBarFg, p.TitleBarBg, std::string("v").append(kVersionText));
   tui::WriteText(3, 4, p.LightGray, p.Blue, CurrentDatabaseLine());
   tui::WriteText(3, 5, p.LightGray, p.Blue,

@@ -145,7 +145,8 @@ std::vector<std::string> BuildDatabaseList() {
 bool SelectDatabase() {
   const config::PaletteState& p = config::Palette();
   tui::CursorHidden();
-  screens::DrawScreenFrame("Select a Database",
+  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex,
+                           "Select a Database",
                            "\x18\x19=Scroll   ENTER=Select   DEL=Delete   Alt-E=Edit   ESC=Abort");
   DrawCurrentDatabaseLine();
   ScrollListOptions saved = ScrollListSettings();

@@ -94,20 +94,9 @@ struct StoreSettings {
   std::string PersonNotesPath;
   std::string FamilyNotesPath;
   bool NotesInOneDirectory = false;
-  bool NeedsReindex = false;  // the frame shows "R"
+  bool NeedsReindex = false;  // the screen frame shows "R"
   uint16_t DeletedPersons = 0;
   uint16_t DeletedFamilies = 0;
-};
-
-// Colours of the full-screen frame and the WORKING notice, as palette values
-// (the colour set by default; the configuration puts the monochrome set here).
-struct FrameColours {
-  int frameFg = 15, frameBg = 1;      // White on Blue
-  int titleFg = 15, titleBg = 4;      // TitleBarFg / TitleBarBg
-  int footerFg = 15, footerBg = 5;    // FooterBarFg / FooterBarBg
-  int reindexFg = 14, reindexBg = 4;  // "R": Yellow on Red
-  int statusFg = 12, statusBg = 0;    // WORKING popup: LightRed on Black
-  int workingFg = 14, workingBg = 0;  // WORKING text: Yellow (blinking) on Black
 };
 
 constexpr int kCacheSlots = 16;
@@ -127,7 +116,6 @@ struct CacheSlot {
 
 struct FileSetState {
   StoreSettings settings;
-  FrameColours colours;
   DatabaseAccess access = DatabaseAccess::ReadWrite;
   std::array<platform::DosFile, kStoreFileCount> files;
   // For a file opened for reading only: the DOS error its open for writing

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_backend.h"
-#include "store/file_set.h"
 #include "tui/screen.h"
 
 namespace {
@@ -30,8 +29,6 @@ TEST(Palette, MonochromeSetMapsEntriesAndRoles) {
   EXPECT_EQ(p.FormFg, 15);
   EXPECT_EQ(p.FormBg, 0);
   EXPECT_EQ(p.AccentA, 0);
-  EXPECT_EQ(store::Store().colours.titleBg, 7);
-  EXPECT_EQ(store::Store().colours.frameBg, 0);  // Blue is black in the monochrome set
 }
 
 TEST(Palette, ChooseColourSetFollowsTheScreenAndTheMonoSwitch) {

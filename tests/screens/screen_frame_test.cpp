@@ -2,12 +2,13 @@
 #include "screens/screen_frame.h"
 
 #include <string>
+#include <string_view>
 
+#include "config/palette.h"
 #include "gtest/gtest.h"
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
-#include "store/file_set.h"
 #include "tui/screen.h"
 
 namespace {
@@ -19,14 +20,17 @@ class ScreenFrameTest : public ::testing::Test {
   void SetUp() override {
     platform::UseHeadless(true);
     tui::InitScreen();
-    store::ResetStore();
+    config::ResetPalette();
   }
-  void TearDown() override { store::ResetStore(); }
+  void TearDown() override { config::ResetPalette(); }
+  static void Draw(std::string_view title, std::string_view footer, bool needsReindex = false) {
+    screens::DrawScreenFrame(config::Palette(), needsReindex, title, footer);
+  }
   static platform::Cell At(int column, int row) { return tui::ReadCell(column, row); }
 };
 
 TEST_F(ScreenFrameTest, DrawsTheFrameBarsAndTexts) {
-  screens::DrawScreenFrame("Export One Family", "F10=Export   ESC=Exit");
+  Draw("Export One Family", "F10=Export   ESC=Exit");
   EXPECT_EQ(At(1, 1).ch, 201);
   EXPECT_EQ(At(80, 1).ch, 187);
   EXPECT_EQ(At(1, 25).ch, 200);
@@ -46,25 +50,25 @@ TEST_F(ScreenFrameTest, DrawsTheFrameBarsAndTexts) {
 }
 
 TEST_F(ScreenFrameTest, ShowsTheReindexMarker) {
-  store::Store().settings.NeedsReindex = true;
-  screens::DrawScreenFrame("Title", "Footer");
+  Draw("Title", "Footer", true);
   EXPECT_EQ(At(80, 25).ch, 'R');
   EXPECT_EQ(At(80, 25).attr, MakeAttr(tui::Yellow, tui::Red));
 }
 
-TEST_F(ScreenFrameTest, FrameColoursComeFromTheStore) {
-  store::Store().colours.titleFg = 0;
-  store::Store().colours.titleBg = 7;
-  screens::DrawScreenFrame("Mono", "");
-  EXPECT_EQ(At(4, 2).attr, MakeAttr(0, 7));
+TEST_F(ScreenFrameTest, FrameColoursComeFromThePalette) {
+  config::ApplyColourSet(false);
+  Draw("Mono", "", true);
+  EXPECT_EQ(At(4, 2).attr, MakeAttr(0, 7));     // the monochrome title bar
+  EXPECT_EQ(At(1, 1).attr, MakeAttr(15, 0));    // Blue is black in the monochrome set
+  EXPECT_EQ(At(80, 25).attr, MakeAttr(15, 0));  // and so is Red under the "R"
 }
 
 TEST_F(ScreenFrameTest, WorkingNoticeBlinksAndClosesWithItsPopup) {
-  screens::DrawScreenFrame("Title", "Footer");
+  Draw("Title", "Footer");
   const std::string before = tui::ReadText(1, 80, 24);
-  EXPECT_FALSE(screens::ShowStatus(2));
+  EXPECT_FALSE(screens::ShowStatus(config::Palette(), 2));
   EXPECT_EQ(tui::PopupDepth(), 0);
-  ASSERT_TRUE(screens::ShowStatus(screens::kStatusWorking));
+  ASSERT_TRUE(screens::ShowStatus(config::Palette(), screens::kStatusWorking));
   EXPECT_EQ(tui::PopupDepth(), 1);
   EXPECT_EQ(tui::ReadText(63, 75, 24), "\xAE\xAE WORKING \xAF\xAF");
   EXPECT_EQ(At(63, 24).attr, 0x8E);  // blinking yellow on black
