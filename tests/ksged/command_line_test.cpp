@@ -15,7 +15,7 @@
 #include "platform/file_faults.h"
 #include "screens/load_configuration.h"
 #include "store/file_set.h"
-#include "tests/ksged/program_directory.h"
+#include "tests/support/program_directory.h"
 #include "tests/support/thrown_dos_error.h"
 #include "tools/database_generator.h"
 

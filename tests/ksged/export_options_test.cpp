@@ -11,7 +11,7 @@
 #include "config/database_settings.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
-#include "tests/ksged/program_directory.h"
+#include "tests/support/program_directory.h"
 #include "tests/support/thrown_dos_error.h"
 
 namespace ksged {

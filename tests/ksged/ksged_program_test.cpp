@@ -9,7 +9,7 @@
 #include "ksged/export_options.h"
 #include "ksged/main_menu.h"
 #include "platform/headless_backend.h"
-#include "tests/ksged/program_directory.h"
+#include "tests/support/program_directory.h"
 #include "tools/database_generator.h"
 #include "tui/screen.h"
 

@@ -12,7 +12,7 @@
 #include "store/flag_set.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
-#include "tests/ksged/program_directory.h"
+#include "tests/support/program_directory.h"
 
 namespace tools {
 namespace {

@@ -1,4 +1,4 @@
-// A temporary program directory for the tests of KSGED and the generator:
+// A temporary program directory for the program and generator tests:
 // the test runs inside it (the current directory is the program directory)
 // on a fresh headless colour terminal, with no drive variables and no
 // NO_COLOR; everything is put back afterwards.
