@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   const fs::path dir = pattern;
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   fs::create_directory(dir / "DATA");
   GenerateDatabase(dir / "DATA", persons);
   config::DatabaseSettings settings = config::NewDatabaseSettings();

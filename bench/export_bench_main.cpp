@@ -26,6 +26,7 @@
 #include "ksged/export_options.h"
 #include "ksged/export_run.h"
 #include "ksged/gedcom_writer.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 #include "tools/database_generator.h"
@@ -123,10 +124,7 @@ int main(int argc, char** argv) {
   uint64_t outputSize = 0;
   uint64_t copied = 0;
   for (int round = 0; round < rounds; ++round) {
-    store::ResetStore();
-    config::ResetConfiguration();
-    ksged::ResetExportOptions();
-    ksged::ResetGedcomExport();
+    ksged::ResetProgramState();
     std::ostringstream out;
     const Clock::time_point exporting = Clock::now();
     const int code =

@@ -30,6 +30,7 @@
 #include "ksged/gedcom_writer.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
 #include "screens/load_configuration.h"
@@ -58,12 +59,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 void LoadDatabase(const fs::path& dir) {
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
-  store::ResetStore();
-  config::ResetConfiguration();
-  config::ResetPalette();
-  ksged::ResetExportOptions();
-  ksged::ResetImport();
+  platform::ResetPlatform();
+  ksged::ResetProgramState();
   screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
   screens::LoadConfiguration();
 }
@@ -73,11 +70,8 @@ void LoadDatabase(const fs::path& dir) {
 // notes), as `ksged --export-all` writes it.
 bool ExportDatabase(const fs::path& dir, const std::string& name) {
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
-  store::ResetStore();
-  config::ResetConfiguration();
-  ksged::ResetExportOptions();
-  ksged::ResetGedcomExport();
+  platform::ResetPlatform();
+  ksged::ResetProgramState();
   std::ostringstream out, err;
   if (ksged::ExportAllCommand(name, true, out, err) != 0) {
     std::cerr << err.str();

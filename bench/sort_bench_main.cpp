@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   std::string scratch = (std::filesystem::temp_directory_path() / "ks_sort_bench_XXXXXX").string();
   if (mkdtemp(scratch.data()) == nullptr) return 1;
   std::filesystem::current_path(scratch);
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
 
   const std::vector<Item> items = MakeItems(count);
   std::vector<Item> expected(items.size()), memoryOut(items.size()), spillOut(items.size());

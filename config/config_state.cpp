@@ -1,5 +1,6 @@
 #include "config/config_state.h"
 
+#include "config/palette.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
@@ -21,6 +22,7 @@ std::array<uint8_t, N> ReadRecordZero(platform::DosFile& file, std::string_view 
 
 void ResetConfiguration() {
   Configuration() = ConfigState{};
+  ApplyColourSet(true);
 }
 
 void ReadConfig() {

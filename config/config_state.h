@@ -40,7 +40,8 @@ inline ConfigState& Configuration() {
   static ConfigState state;
   return state;
 }
-// Back to an empty configuration (program start, tests).
+// The configuration layer's reset: an empty configuration and the colour set
+// in the palette (program start, tests).
 void ResetConfiguration();
 
 // CONFIG.DAT, record 0 of 540 bytes, program directory. A failing open or

@@ -43,8 +43,4 @@ bool ChooseColourSet() {
   return colour;
 }
 
-void ResetPalette() {
-  ApplyColourSet(true);
-}
-
 }  // namespace config

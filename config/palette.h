@@ -30,7 +30,8 @@ struct PaletteState {
   uint8_t AccentA = 11, AccentB = 10;
 };
 
-// The program's palette; holds the colour set until ChooseColourSet runs.
+// The program's palette; holds the colour set until ChooseColourSet runs
+// (ResetConfiguration puts it back).
 // Defined inline so that any subsystem can read it without linking config.
 inline PaletteState& Palette() {
   static PaletteState palette;
@@ -42,7 +43,5 @@ void ApplyColourSet(bool colour);
 // The colour set when tui::IsColour() (a colour screen, MONO not given),
 // else the monochrome set; returns which was chosen.
 bool ChooseColourSet();
-// Back to the colour set (program start, tests).
-void ResetPalette();
 
 }  // namespace config

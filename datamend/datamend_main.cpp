@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     case datamend::CommandAction::Run:
       break;
   }
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   if (!line.options.batch && !InstallTerminal()) return 1;
   const int code = tui::RunProgram([&] { return datamend::RunDatamend(line.options); },
                                    tui::FailureReport::RuntimeLine);

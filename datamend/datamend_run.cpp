@@ -19,6 +19,7 @@
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace datamend {
 namespace {
@@ -38,14 +39,10 @@ bool Batch() {
 // ---- Start-up ----
 
 void StartToolkit() {
-  tui::InitScreen();
+  tui::ResetToolkit();
   config::LoadAlphabet();
-  tui::ResetKeyboard();
-  tui::ResetLineEditor();
-  tui::ResetFormEngine();
   tui::FormSetup(kProgramForms);
   store::ResetStore();
-  store::ClearPersonCache();
   config::ResetConfiguration();
   // Only the first parameter is looked at.
   tui::Screen().monoForced = text::UpperText(Datamend().options.firstParameter) == "MONO";

@@ -18,6 +18,7 @@
 #include "ksged/gedcom_line_reader.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "screens/load_configuration.h"
 #include "store/file_set.h"
@@ -55,11 +56,8 @@ void ImportIntoEmptyDatabase(const std::string& bytes) {
   options.persons = 0;
   tools::GenerateDatabase(options, dir.string());
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
-  config::ResetConfiguration();
-  config::ResetPalette();
-  ksged::ResetExportOptions();
-  ksged::ResetImport();
+  platform::ResetPlatform();
+  ksged::ResetProgramState();
   screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
   screens::LoadConfiguration();
   {

@@ -360,7 +360,7 @@ std::optional<int> RunExportCommandLine(const std::vector<std::string>& paramete
     err << "usage: ksged --export-all FILE [--force]\n";
     return 2;
   }
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   return ExportAllCommand(files.front(), force, out, err);
 }
 

@@ -133,7 +133,7 @@ std::optional<ImportCommandOptions> ParseImportCommand(const std::vector<std::st
 }
 
 int ImportCommand(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   config::LoadAlphabet();
   if (!platform::FileExists("CONFIG.DAT")) {
     err << "KSGED: CONFIG.DAT not found in the current directory\n";

@@ -6,18 +6,18 @@
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
+#include "ksged/gedcom_writer.h"
 #include "ksged/import_state.h"
 #include "ksged/main_menu.h"
 #include "platform/dos_fs.h"
 #include "screens/load_configuration.h"
-#include "screens/scroll_list.h"
 #include "store/file_set.h"
 #include "text/text_utils.h"
 #include "tui/error_report.h"
-#include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace ksged {
 namespace {
@@ -43,18 +43,12 @@ int RunSession(const KsgedArguments& arguments) {
 }  // namespace
 
 void ResetProgramState() {
-  tui::InitScreen();
-  tui::ResetKeyboard();
-  tui::ResetLineEditor();
+  tui::ResetToolkit();
   store::ResetStore();
-  store::ClearPersonCache();
-  tui::ResetFormEngine();
-  screens::ResetScrollList();
   config::ResetConfiguration();
-  config::ResetPalette();
   ResetExportOptions();
   ResetImport();
-  tui::InitFileBrowser();
+  ResetGedcomExport();
   ResetMainMenu();
 }
 
@@ -80,7 +74,7 @@ bool ConfigurationFilePresent() {
 }
 
 int RunKsged(const std::vector<std::string>& parameters, const KsgedStartup& startup) {
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   config::LoadAlphabet();
   const KsgedArguments arguments = ParseArguments(parameters);
   // Written before the screen is taken over, so that it stays readable after

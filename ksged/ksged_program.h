@@ -18,9 +18,10 @@ struct KsgedArguments {
 // The parameters after the program name; unknown ones are ignored.
 KsgedArguments ParseArguments(const std::vector<std::string>& parameters);
 
-// Every module the program uses (screen, keyboard, line editor, store and
-// person cache, form engine, configuration, palette, options, import state,
-// file browser, main menu) back to its state at start.
+// The layers KSGED resets once its terminal is open (the toolkit, the store,
+// the configuration, each through its own reset) and KSGED's own state
+// (options, import and export state, main menu) back to their start. The
+// platform layer is reset and the alphabet table loaded before (RunKsged).
 void ResetProgramState();
 
 // The lines written to standard output when CONFIG.DAT is missing.

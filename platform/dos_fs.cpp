@@ -79,7 +79,7 @@ FsState& RawState() {
 
 FsState& State() {
   FsState& state = RawState();
-  if (!state.ready) ResetDosFileSystem();
+  if (!state.ready) ResetPlatform();
   return state;
 }
 
@@ -585,7 +585,7 @@ bool MaskAllows(uint8_t attributes, uint8_t mask) {
 
 // ---- Public functions ------------------------------------------------------
 
-void ResetDosFileSystem() {
+void ResetPlatform() {
   FsState& s = RawState();
   s.CloseWatches();
   char buffer[PATH_MAX];

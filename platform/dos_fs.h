@@ -18,9 +18,11 @@
 
 namespace platform {
 
-// Re-reads the program directory (current directory) and the drive variables.
-// Called at start and by tests after they change either.
-void ResetDosFileSystem();
+// The platform layer's reset: its program-wide state is the DOS file system
+// mapping, which this re-reads from the program directory (the current
+// directory) and the drive variables. Called at start and by tests after
+// they change either.
+void ResetPlatform();
 
 // The host path for a DOS path. Components that exist are matched
 // case-insensitively (or by the 8.3 form of a long name); the rest keep the

@@ -149,7 +149,6 @@ bool SelectDatabase() {
                            "Select a Database",
                            "\x18\x19=Scroll   ENTER=Select   DEL=Delete   Alt-E=Edit   ESC=Abort");
   DrawCurrentDatabaseLine();
-  ScrollListOptions saved = ScrollListSettings();
   std::string chosen;
   for (;;) {
     while (!HasSettingsFiles()) {
@@ -157,7 +156,7 @@ bool SelectDatabase() {
       EditDatabaseInfo(true);
     }
     std::vector<std::string> items = BuildDatabaseList();
-    ScrollListOptions& options = ScrollListSettings();
+    ScrollListOptions options;
     options.ListColumn = 7;
     options.ListTopRow = 0;
     options.ListWidth = 61;
@@ -165,7 +164,7 @@ bool SelectDatabase() {
       HandleDatabaseKey(items, key, item);
     };
     tui::FillRect(2, 5, 79, 23, p.Blue, p.Blue);
-    ScrollListResult result = ScrollList(items);
+    ScrollListResult result = ScrollList(items, options);
     if (result.key == keys::kEsc || result.key == keys::kAltEsc) break;
     if (result.key != keys::kEnter) continue;  // rebuild request or F10
     if (result.item == 1) {
@@ -176,7 +175,6 @@ bool SelectDatabase() {
     chosen = DatabaseNameOfLine(items[result.item - 1]);
     break;
   }
-  ScrollListSettings() = saved;
   if (chosen.empty()) return false;
   config::Configuration().Config.CurrentDatabase = chosen;
   config::WriteConfig();

@@ -181,18 +181,9 @@ void ActOnKey(ListView& v, uint8_t key) {
 
 }  // namespace
 
-ScrollListOptions& ScrollListSettings() {
-  static ScrollListOptions options;
-  return options;
-}
-
-void ResetScrollList() {
-  ScrollListSettings() = ScrollListOptions{};
-}
-
-ScrollListResult ScrollList(const std::vector<std::string>& items) {
+ScrollListResult ScrollList(const std::vector<std::string>& items,
+                            const ScrollListOptions& options) {
   if (items.empty()) return {keys::kEsc, 0};
-  const ScrollListOptions& options = ScrollListSettings();
   ListView v{items, options, Measure(items, options), ColoursForAdapter()};
   DrawList(v);
   for (;;) {

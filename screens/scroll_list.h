@@ -25,9 +25,6 @@ struct ScrollListOptions {
   std::function<void(uint8_t& key, int item)> ListKeyHandler;
 };
 
-ScrollListOptions& ScrollListSettings();
-void ResetScrollList();
-
 struct ScrollListResult {
   uint8_t key = 0;  // the key that ended the list
   int item = 0;     // the current item when it ended (1-based)
@@ -35,6 +32,7 @@ struct ScrollListResult {
 
 // Shows items (1-based in the result) and runs the key loop until an exit key,
 // or ESC when allowed. An empty list returns at once with key 27, item 0.
-ScrollListResult ScrollList(const std::vector<std::string>& items);
+ScrollListResult ScrollList(const std::vector<std::string>& items,
+                            const ScrollListOptions& options = {});
 
 }  // namespace screens

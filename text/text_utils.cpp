@@ -56,6 +56,10 @@ AlphabetTable& Alphabet() {
   return table;
 }
 
+void ResetText() {
+  Alphabet() = AlphabetTable{};
+}
+
 AlphabetTable AlphabetFromLines(std::string_view name, std::string_view lower,
                                 std::string_view upper) {
   const size_t pairs = std::min(lower.size(), upper.size());

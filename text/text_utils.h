@@ -19,6 +19,8 @@ struct AlphabetTable {
   bool loaded = false;
 };
 AlphabetTable& Alphabet();
+// The text layer's reset: no alphabet table (plain letters only).
+void ResetText();
 
 // The table made of the three lines of ALPHABET.DAT: its name, the letters
 // and their other-case forms, pair j being lower[j] and upper[j] (as many

@@ -48,7 +48,8 @@ struct FileBrowserState {
   FileBrowserColours colours;
 };
 FileBrowserState& FileBrowser();
-// Program start: the colour or monochrome set, as IsColour says.
+// Program start (part of ResetToolkit): the colour or monochrome set, as
+// IsColour says.
 void InitFileBrowser();
 
 // The extension rule of the file-name prompts: only a "." in the last name

@@ -124,7 +124,8 @@ struct FormEngineState {
   uint8_t lastKey = 0;
 };
 FormEngineState& FormEngine();
-// Back to the state at program start: no forms, not set up.
+// Back to the state at program start (part of ResetToolkit): no forms, not
+// set up.
 void ResetFormEngine();
 
 void FormSetup(int count);

@@ -20,7 +20,7 @@ struct KeyboardState {
   std::function<void(uint8_t&)> keyHook;  // may change the final code
 };
 KeyboardState& Keyboard();
-// Start-up: no hooks, no typed character.
+// Start-up (part of ResetToolkit): no hooks, no typed character.
 void ResetKeyboard();
 
 // The code of an extended key (keyboard scan code): scan + 128 for the scan
@@ -67,6 +67,7 @@ struct LineEditorState {
   bool leftEmpty = false;
 };
 LineEditorState& LineEditor();
+// Start-up (part of ResetToolkit): the default options, no key read yet.
 void ResetLineEditor();
 
 void EditField(int column, int row, int width, int fg, int bg, int kind, std::string& text);

@@ -31,7 +31,8 @@ struct ScreenState {
 };
 ScreenState& Screen();
 
-// Start-up: DetectVideo, empty popup stack and slots, shadow colour 0.
+// Start-up (part of ResetToolkit): DetectVideo, empty popup stack and slots,
+// shadow colour 0.
 void InitScreen();
 // Chooses the buffer: monochrome when the terminal shows no colours or
 // NO_COLOR is set.

@@ -20,11 +20,11 @@ class AlphabetFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.emplace("alphabet-");
-    Alphabet() = text::AlphabetTable{};
+    text::ResetText();
   }
   void TearDown() override {
     dir_.reset();
-    Alphabet() = text::AlphabetTable{};
+    text::ResetText();
   }
   void WriteAlphabet(const std::string& bytes, const char* name = "ALPHABET.DAT") {
     test_support::WriteHostFile(dir_->Path(name), bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_state.h"
 #include "platform/headless_backend.h"
 #include "tui/screen.h"
 
@@ -10,7 +11,7 @@ namespace {
 struct ScreenReset {
   ~ScreenReset() {
     tui::Screen().monoForced = false;
-    config::ResetPalette();
+    config::ResetConfiguration();
   }
 };
 

@@ -17,6 +17,7 @@
 #include "tui/keyboard.h"
 #include "tui/menu.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tui_demo: %s\n", error.what());
     return 1;
   }
-  InitScreen();
+  ResetToolkit();
   if (argc > 1 && std::string(argv[1]) == "fail") {
     // An exception nobody catches: the terminal must still be given back.
     DrawScreen("Terminal demo", "failing");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "gedcom_test_fixture.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
 #include "screens/screen_frame.h"
@@ -308,10 +309,7 @@ class ExportCommandTest : public GedcomDirTest {
   int Command(const std::vector<std::string>& parameters) {
     out_.str("");
     err_.str("");
-    store::ResetStore();
-    config::ResetConfiguration();
-    ksged::ResetExportOptions();
-    ksged::ResetGedcomExport();
+    ksged::ResetProgramState();
     const auto code = ksged::RunExportCommandLine(parameters, out_, err_);
     EXPECT_TRUE(code.has_value());
     return code.value_or(-1);
@@ -320,9 +318,7 @@ class ExportCommandTest : public GedcomDirTest {
   // Full-screen run on the same program directory, every question at its
   // preset answer.
   void FullScreenExport(const std::string& name) {
-    store::ResetStore();
-    config::ResetConfiguration();
-    ksged::ResetExportOptions();
+    ksged::ResetProgramState();
     screens::LoadConfiguration();
     ksged::LoadExportOptions();
     ScriptKeys({"Alt-D", name, "Enter", "Enter", "F10", "F10", "Enter"});

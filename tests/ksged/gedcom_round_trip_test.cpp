@@ -28,6 +28,7 @@
 #include "ksged/gedcom_writer.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
 #include "platform/terminal.h"
@@ -1134,23 +1135,18 @@ class GedcomRoundTripTest : public ::testing::Test {
     screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
   }
   void TearDown() override {
-    ksged::ResetImport();
-    ksged::ResetGedcomExport();
-    store::ResetStore();
+    ksged::ResetProgramState();
     screens::SetFreeSpaceProbeForTesting({});
     fs::current_path(previous_);
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
 
   static void EnterProgramDirectory(const fs::path& dir) {
     fs::current_path(dir);
-    platform::ResetDosFileSystem();
-    store::ResetStore();
-    config::ResetConfiguration();
-    ksged::ResetExportOptions();
-    ksged::ResetGedcomExport();
+    platform::ResetPlatform();
+    ksged::ResetProgramState();
   }
 
   // The export with every option on and notes kept apart.

@@ -22,6 +22,7 @@
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/gedcom_writer.h"
+#include "ksged/ksged_program.h"
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
@@ -78,17 +79,8 @@ class GedcomDirTest : public ::testing::Test {
     fs::create_directory(dir_ / "DATA");
     fs::create_directory(dir_ / "NOTES");
     term_ = &platform::UseHeadless();
-    tui::InitScreen();
-    tui::ResetKeyboard();
-    tui::ResetLineEditor();
-    tui::ResetFormEngine();
-    tui::InitFileBrowser();
-    store::ResetStore();
-    config::ResetConfiguration();
-    config::ResetPalette();
+    ksged::ResetProgramState();
     screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
-    ksged::ResetExportOptions();
-    ksged::ResetGedcomExport();
     platform::SetClockForTesting([] { return platform::Date{1996, 3, 5}; });
     config::Configuration().Settings = config::NewDatabaseSettings();
     tui::Keyboard().keyHook = [this](uint8_t&) { screensAtKeys_.push_back(Screen()); };
@@ -96,10 +88,7 @@ class GedcomDirTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    ksged::ResetGedcomExport();
-    tui::ResetKeyboard();
-    store::ResetStore();
-    config::ResetConfiguration();
+    ksged::ResetProgramState();
     screens::SetFreeSpaceProbeForTesting({});
     platform::SetClockForTesting({});
     programDir_.reset();  // back to the old directory, which is removed

@@ -23,6 +23,7 @@
 #include "ksged/export_options.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
+#include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
@@ -57,9 +58,7 @@ class ImportTest : public ::testing::Test {
 
   void TearDown() override {
     ExpectLinksWhole("at the end of the test");
-    tui::ResetKeyboard();
-    ksged::ResetImport();
-    store::ResetStore();
+    ksged::ResetProgramState();
     screens::SetFreeSpaceProbeForTesting({});
     programDir_.reset();  // back to the old directory, which is removed
   }
@@ -75,18 +74,9 @@ class ImportTest : public ::testing::Test {
   // Every module back to its start and the configuration loaded again
   // (after a test changed files of the database directly).
   void Load() {
-    platform::ResetDosFileSystem();
-    tui::InitScreen();
-    tui::ResetKeyboard();
-    tui::ResetLineEditor();
-    tui::ResetFormEngine();
+    platform::ResetPlatform();
+    ksged::ResetProgramState();
     tui::FormSetup(3);
-    store::ResetStore();
-    config::ResetConfiguration();
-    config::ResetPalette();
-    screens::ResetScrollList();
-    ksged::ResetExportOptions();
-    ksged::ResetImport();
     screens::LoadConfiguration();
   }
 

@@ -133,7 +133,7 @@ TEST_F(DosFileTest, FullDiskGivesWriteError101) {
 
   // The same through a drive mapped onto the device directory.
   setenv("KINSTEAD_DRIVE_F", "/dev", 1);
-  ResetDosFileSystem();
+  ResetPlatform();
   EXPECT_EQ(ThrownDosError([] {
               TextWriter out = TextWriter::Append("F:\\FULL");
               out.Write(std::string(100000, 'x'));  // more than the buffer holds

@@ -72,7 +72,7 @@ TEST_F(DosFsTest, ProgramDirectoryBelowAMappedRootGivesItsDosPath) {
   setenv("KINSTEAD_DRIVE_C", Host("c").c_str(), 1);
   setenv("KINSTEAD_DRIVE_E", Host("c/KS").c_str(), 1);
   std::filesystem::current_path(root_ / "c/KS/Data");
-  ResetDosFileSystem();
+  ResetPlatform();
   // The deepest mapped root that holds the program directory is the current
   // drive; the other drive has the same directory as its current one.
   EXPECT_EQ(CurrentDrive(), 'E');
@@ -84,7 +84,7 @@ TEST_F(DosFsTest, ProgramDirectoryBelowAMappedRootGivesItsDosPath) {
   EXPECT_EQ(HostPath("..\\X.DAT"), Host("c/KS/X.DAT"));
 
   unsetenv("KINSTEAD_DRIVE_E");
-  ResetDosFileSystem();
+  ResetPlatform();
   EXPECT_EQ(CurrentDrive(), 'C');
   EXPECT_EQ(CurrentDirectory('C'), "C:\\KS\\DATA");
 }
@@ -95,7 +95,7 @@ TEST_F(DosFsTest, ProgramDirectoryOutsideAMappedDriveCGetsTheNextFreeDrive) {
   setenv("KINSTEAD_DRIVE_C", Host("elsewhere").c_str(), 1);
   setenv("KINSTEAD_DRIVE_D", Host("elsewhere").c_str(), 1);
   std::filesystem::current_path(root_ / "prog");
-  ResetDosFileSystem();
+  ResetPlatform();
   EXPECT_EQ(CurrentDrive(), 'E');
   EXPECT_EQ(CurrentDirectory('E'), "E:\\");
   EXPECT_EQ(HostPath("A.DAT"), Host("prog/A.DAT"));

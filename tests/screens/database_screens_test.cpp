@@ -246,12 +246,13 @@ TEST_F(ScreensTest, ScrollListScrollsALongList) {
 TEST_F(ScreensTest, KeyHandlerCanAskForARebuild) {
   std::vector<std::string> items = {"One", "Two"};
   int seen = 0;
-  screens::ScrollListSettings().ListKeyHandler = [&seen](uint8_t& key, int item) {
+  screens::ScrollListOptions options;
+  options.ListKeyHandler = [&seen](uint8_t& key, int item) {
     seen = item;
     if (key == 'x') key = 1;
   };
   Term().Script({"Down", "x"});
-  screens::ScrollListResult r = screens::ScrollList(items);
+  screens::ScrollListResult r = screens::ScrollList(items, options);
   EXPECT_EQ(r.key, 1);
   EXPECT_EQ(r.item, 2);
   EXPECT_EQ(seen, 2);

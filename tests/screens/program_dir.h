@@ -27,6 +27,7 @@
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace screens_test {
 
@@ -37,14 +38,14 @@ class ProgramDirTest : public ::testing::Test {
   void SetUp() override {
     dir_.emplace("ksconfig.");
     term_ = &test_support::StartHeadlessProgram();
-    screens::ResetScrollList();
     screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     screensAtKeys_.Record();
   }
 
   void TearDown() override {
-    tui::ResetKeyboard();
+    tui::ResetToolkit();
     store::ResetStore();
+    config::ResetConfiguration();
     screens::SetFreeSpaceProbeForTesting({});
     dir_.reset();
   }

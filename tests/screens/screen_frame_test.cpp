@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_state.h"
 #include "config/palette.h"
 #include "gtest/gtest.h"
 #include "platform/headless_backend.h"
 #include "platform/screen_grid.h"
 #include "platform/terminal.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace {
 
@@ -19,10 +21,10 @@ class ScreenFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UseHeadless(true);
-    tui::InitScreen();
-    config::ResetPalette();
+    tui::ResetToolkit();
+    config::ResetConfiguration();
   }
-  void TearDown() override { config::ResetPalette(); }
+  void TearDown() override { config::ResetConfiguration(); }
   static void Draw(std::string_view title, std::string_view footer, bool needsReindex = false) {
     screens::DrawScreenFrame(config::Palette(), needsReindex, title, footer);
   }

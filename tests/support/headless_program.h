@@ -17,6 +17,7 @@
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace test_support {
 
@@ -24,9 +25,7 @@ namespace test_support {
 // the line editor; returns the terminal for scripting keys.
 inline platform::HeadlessBackend& StartHeadlessToolkit(bool colour = true) {
   platform::HeadlessBackend& term = platform::UseHeadless(colour);
-  tui::InitScreen();
-  tui::ResetKeyboard();
-  tui::ResetLineEditor();
+  tui::ResetToolkit();
   return term;
 }
 
@@ -34,10 +33,8 @@ inline platform::HeadlessBackend& StartHeadlessToolkit(bool colour = true) {
 // palette at their start state.
 inline platform::HeadlessBackend& StartHeadlessProgram() {
   platform::HeadlessBackend& term = StartHeadlessToolkit();
-  tui::ResetFormEngine();
   store::ResetStore();
   config::ResetConfiguration();
-  config::ResetPalette();
   return term;
 }
 
@@ -53,7 +50,7 @@ inline void ScriptKeys(platform::HeadlessBackend& term, const std::vector<std::s
 }
 
 // The screen text as it stood each time the program read a key, from Record
-// on; the keyboard's key hook does the recording, so ResetKeyboard ends it.
+// on; the keyboard's key hook does the recording, so ResetToolkit ends it.
 class ScreensAtKeys {
  public:
   void Record() {

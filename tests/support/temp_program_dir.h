@@ -73,7 +73,7 @@ class TempProgramDir {
     root_ = std::filesystem::canonical(pattern);
     std::filesystem::current_path(root_);
     for (char drive = 'A'; drive <= 'Z'; ++drive) environment_.Unset(DriveVariable(drive));
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
   }
 
   ~TempProgramDir() {
@@ -86,7 +86,7 @@ class TempProgramDir {
                                  std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(root_, error);
     if (error) ADD_FAILURE() << "cannot remove " << root_ << ": " << error.message();
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
   }
 
   TempProgramDir(const TempProgramDir&) = delete;
@@ -100,7 +100,7 @@ class TempProgramDir {
   void MapDrive(char drive, const std::string& relative) {
     std::filesystem::create_directories(Path(relative));
     environment_.Set(DriveVariable(drive), Path(relative).string());
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
   }
 
  private:

@@ -30,8 +30,8 @@ TEST(AlphabetTable, PairsAreAsManyAsTheShorterLineHasLetters) {
 
 class TextUtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Alphabet() = text::AlphabetTable{}; }
-  void TearDown() override { Alphabet() = text::AlphabetTable{}; }
+  void SetUp() override { text::ResetText(); }
+  void TearDown() override { text::ResetText(); }
   static void UsePairs(std::string lower, std::string upper) {
     Alphabet() = {"Test", lower, upper, static_cast<int>(lower.size()), true};
   }

@@ -18,6 +18,7 @@
 #include "tests/support/temp_program_dir.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace tui {
 namespace {
@@ -32,14 +33,13 @@ class FileBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     term_ = &test_support::StartHeadlessToolkit();
-    InitFileBrowser();
     dir_.emplace("ks_browser_");
     root_ = dir_->Root();
     fs::create_directories(root_ / "WORK");
     dir_->MapDrive('C', "");
     dir_->MapDrive('D', "DDRIVE");
     fs::current_path(root_ / "WORK");
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
   }
 
   void TearDown() override { dir_.reset(); }
@@ -377,8 +377,7 @@ TEST_F(FileBrowserTest, KeyHelpOpensOverTheListAndCloses) {
 
 TEST_F(FileBrowserTest, MonochromeColours) {
   term_ = &platform::UseHeadless(false);
-  InitScreen();
-  InitFileBrowser();
+  ResetToolkit();
   MakeDirectory("WORK/SUBA");
   MakeFile("WORK/A.GED");
   ShootAt({keys::kEsc});

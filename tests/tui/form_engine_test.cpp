@@ -21,10 +21,7 @@ constexpr char kFill = static_cast<char>(250);
 
 class FormEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    term_ = &test_support::StartHeadlessToolkit();
-    ResetFormEngine();
-  }
+  void SetUp() override { term_ = &test_support::StartHeadlessToolkit(); }
 
   // The characters of columns [column, column + length) of a row.
   static std::string Text(int column, int row, int length) {

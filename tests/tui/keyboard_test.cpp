@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit_fixture.h"
+#include "tui/toolkit.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(KeyboardTest, HooksRunWhileWaitingAndOnTheFinalCode) {
   EXPECT_EQ(tui::GetKey(), 'y');
   EXPECT_EQ(idleCalls, 2);
 
-  tui::ResetKeyboard();
+  tui::ResetToolkit();
   Term().Script({"x"});
   EXPECT_EQ(tui::GetKey(), 'x');
 }

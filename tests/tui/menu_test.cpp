@@ -10,6 +10,7 @@
 #include "platform/terminal.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace tui {
 namespace {
@@ -23,8 +24,7 @@ class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     term_ = &platform::UseHeadless();
-    InitScreen();
-    ResetKeyboard();
+    ResetToolkit();
   }
 
   static const platform::ScreenGrid& Grid() { return platform::TheDisplay().grid; }
@@ -407,7 +407,7 @@ TEST_F(MenuTest, LongItemsAreCutToTheScreenWidth) {
 
 TEST_F(MenuTest, MonochromeDefaults) {
   platform::UseHeadless(false);
-  InitScreen();
+  ResetToolkit();
   Menu menu;
   MenuDefaults(menu);
   const MenuColourSet& c = menu.MenuColours;

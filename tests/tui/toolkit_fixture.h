@@ -21,7 +21,7 @@ class ToolkitTest : public ::testing::Test {
   // Restarts everything on a colour or a monochrome terminal.
   void StartToolkit(bool colour) {
     term_ = &test_support::StartHeadlessToolkit(colour);
-    text::Alphabet() = text::AlphabetTable{};
+    text::ResetText();
   }
   platform::HeadlessBackend& Term() { return *term_; }
   static platform::ScreenGrid& Grid() { return platform::TheDisplay().grid; }
