@@ -126,7 +126,6 @@ struct FileSetState {
   PersonRecord CurrentPerson;
   PersonRecord OtherPerson;
   FamilyRecord CurrentFamily;
-  FamilyRecord OtherFamily;
   // Person cache: slots 1-16 are cache[0..15]; the cursor is 1-16.
   std::array<CacheSlot, kCacheSlots> cache;
   int cacheCursor = 1;
