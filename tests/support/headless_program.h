@@ -1,73 +1,21 @@
-// The program's modules at their start state on a fresh headless terminal,
-// and the helpers the screen tests share: keys scripted from a table, and the
-// screens the user saw each time a key was read.
+// The layers a program uses at their start state on a fresh headless
+// terminal (see headless_toolkit.h for the screen test helpers).
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "config/config_state.h"
-#include "config/palette.h"
 #include "platform/headless_backend.h"
-#include "platform/screen_grid.h"
-#include "platform/terminal.h"
 #include "store/file_set.h"
-#include "tui/form_engine.h"
-#include "tui/keyboard.h"
-#include "tui/screen.h"
-#include "tui/toolkit.h"
+#include "tests/support/headless_toolkit.h"
 
 namespace test_support {
 
-// A fresh headless terminal with a cleared screen, the default keyboard and
-// the line editor; returns the terminal for scripting keys.
-inline platform::HeadlessBackend& StartHeadlessToolkit(bool colour = true) {
-  platform::HeadlessBackend& term = platform::UseHeadless(colour);
-  tui::ResetToolkit();
-  return term;
-}
-
-// The toolkit as above, and the form engine, store, configuration and
-// palette at their start state.
+// The toolkit as StartHeadlessToolkit leaves it, and the store and the
+// configuration (with the palette) at their start state.
 inline platform::HeadlessBackend& StartHeadlessProgram() {
   platform::HeadlessBackend& term = StartHeadlessToolkit();
   store::ResetStore();
   config::ResetConfiguration();
   return term;
 }
-
-// Scripts keys from a list kept in a table: each item is a key name, or else
-// text typed (as HeadlessBackend::Script takes them).
-inline void ScriptKeys(platform::HeadlessBackend& term, const std::vector<std::string>& items) {
-  for (const std::string& item : items) {
-    if (auto key = platform::KeyByName(item))
-      term.Press(*key);
-    else
-      term.Type(item);
-  }
-}
-
-// The screen text as it stood each time the program read a key, from Record
-// on; the keyboard's key hook does the recording, so ResetToolkit ends it.
-class ScreensAtKeys {
- public:
-  void Record() {
-    tui::Keyboard().keyHook = [this](uint8_t&) {
-      screens_.push_back(platform::ScreenText(platform::TheDisplay().grid));
-    };
-  }
-  // Whether some screen shown while a key was awaited held `text`.
-  bool Shown(std::string_view text) const {
-    for (const std::string& screen : screens_)
-      if (screen.find(text) != std::string::npos) return true;
-    return false;
-  }
-  const std::vector<std::string>& All() const { return screens_; }
-
- private:
-  std::vector<std::string> screens_;
-};
 
 }  // namespace test_support

@@ -14,7 +14,7 @@
 #include "platform/headless_backend.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
-#include "tests/support/headless_program.h"
+#include "tests/support/headless_toolkit.h"
 #include "tests/support/temp_program_dir.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"

@@ -10,7 +10,7 @@
 #include "platform/headless_backend.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
-#include "tests/support/headless_program.h"
+#include "tests/support/headless_toolkit.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

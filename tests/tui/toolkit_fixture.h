@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_backend.h"
-#include "tests/support/headless_program.h"
+#include "tests/support/headless_toolkit.h"
 #include "tests/support/saved_environment.h"
 #include "text/text_utils.h"
 #include "tui/keyboard.h"
