@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 #include "tui/text_utils.h"
 
 namespace ksged {
@@ -65,7 +65,7 @@ void ReplaceAll(std::string& s, char from, char to) {
 
 // The year part: a double year ("1750/51") becomes both years of 4 digits.
 std::string ConvertYear(std::string t) {
-  if (Contains(t, "/") || Contains(t, "-")) {
+  if (gedcom::Contains(t, "/") || gedcom::Contains(t, "-")) {
     const std::string first = tui::JustifyRight(tui::Trim(Cut(t, 4), 'L'), 4, '0');
     EraseFront(t, 5);
     if (t.size() == 2) t = first.substr(0, 2) + t;
@@ -144,7 +144,7 @@ bool TakeStandardForms(std::string& text, std::string& code) {
   // Each form begins with one of these letters; most dates begin otherwise.
   if (std::string_view("ECIBFT").find(text[0]) == std::string_view::npos) return true;
   for (const RangeForm& form : kRangeForms) {
-    if (!StartsWith(text, form.start)) continue;
+    if (!gedcom::StartsWith(text, form.start)) continue;
     text.erase(0, form.start.size());
     code = form.code;
     if (form.secondDate.empty()) break;
@@ -181,7 +181,7 @@ std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
   removeWord("BEFORE", "B");
   removeWord("AFTER", "F");
   for (const Qualifier& q : kQualifiers) {
-    if (!StartsWith(text, q.start)) continue;
+    if (!gedcom::StartsWith(text, q.start)) continue;
     code = q.code;
     EraseFront(text, q.removed);
   }
@@ -199,11 +199,11 @@ std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect
   if (t.size() > 5 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 6) == '/') {
     day = t.substr(3, 2);
     month = MonthAbbrev(t.substr(0, 2));
-    year = SlashYear(Without(t, 6));
+    year = SlashYear(gedcom::Without(t, 6));
   } else if (t.size() > 4 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 5) == '/') {
     day = "  ";
     month = MonthAbbrev(t.substr(0, 2));
-    year = SlashYear(Without(t, 5));
+    year = SlashYear(gedcom::Without(t, 5));
   } else if (dialect.compact) {
     year = Cut(t, 4);
     month = MonthAbbrev(t.substr(std::min<size_t>(4, t.size()), 2));
@@ -280,7 +280,7 @@ namespace {
 
 // The qualifier and date rules, step by step.
 GedcomDate GeneralDate(std::string_view line, const DateDialect& dialect) {
-  std::string text = Without(line, 7);
+  std::string text = gedcom::Without(line, 7);
   GedcomDate result;
   result.code = ParseDateQualifier(text, dialect);
   result.date = ConvertGedcomDate(text, dialect);
@@ -291,7 +291,8 @@ GedcomDate GeneralDate(std::string_view line, const DateDialect& dialect) {
 }  // namespace
 
 GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
-  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
+  if (std::optional<GedcomDate> plain = PlainDate(gedcom::WithoutView(line, 7), dialect))
+    return *plain;
   return GeneralDate(line, dialect);
 }
 
@@ -313,7 +314,7 @@ std::array<std::string, 4> ReadPlaceCodes(std::string_view line) {
 void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
   using store::person_width::kName;
   using store::person_width::kSuffix;
-  std::string v = ValueOf(line);
+  std::string v = gedcom::ValueOf(line);
   const size_t slash = v.find('/');
   if (slash != std::string::npos) {
     const std::string rest = v.substr(slash + 1);
@@ -340,7 +341,7 @@ void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonReco
       const std::string upper = WithoutQuotesAndParentheses(tui::UpperText(surname));
       for (std::string_view suffix : {"SR", "JR", "II", "III", "IV"}) {
         if (upper.find(suffix) != q) continue;
-        person.Suffix = Cut(Without(WithoutQuotesAndParentheses(surname), q), kSuffix);
+        person.Suffix = Cut(gedcom::Without(WithoutQuotesAndParentheses(surname), q), kSuffix);
         surname.resize(q - 1);
         break;
       }
@@ -356,13 +357,14 @@ void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonReco
 
 bool LooksLikeSuffix(std::string_view title) {
   const std::string u = WithoutQuotesAndParentheses(tui::UpperText(title));
-  const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
-  return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
-         Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");
+  const auto begins = [&u](std::string_view x) { return gedcom::StartsWith(u, x); };
+  return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 ||
+         gedcom::Contains(u, "III") || gedcom::Contains(u, "IV") || u == "V" || u == "X" ||
+         begins("IX") || begins("VI") || begins("XI");
 }
 
 void ParseTitleLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
-  const std::string t = TrimBoth(ValueOf(line));
+  const std::string t = TrimBoth(gedcom::ValueOf(line));
   if (t.size() <= 5 && searchSuffixes && LooksLikeSuffix(t))
     person.Suffix = Cut(WithoutQuotesAndParentheses(t), store::person_width::kSuffix);
   else

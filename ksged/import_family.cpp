@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/config_state.h"
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 #include "ksged/import_convert.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
@@ -25,7 +25,7 @@ FamilyImportState& F() {
   return FamilyImport();
 }
 bool Tag(std::string_view x) {
-  return TagAt3(Line(), x);
+  return gedcom::TagAt3(Line(), x);
 }
 DateDialect Dialect() {
   return {Import().CompactDialect, Import().ProductFile};
@@ -61,17 +61,17 @@ void MarriageBlock() {
   store::FamilyRecord& f = F().family;
   bool dateOrPlace = false;
   Block([&f, &dateOrPlace] {
-    if (Tag("DATE") && LevelOf(Line()) == 2) {
+    if (Tag("DATE") && gedcom::LevelOf(Line()) == 2) {
       TakeDate(f.MarriageDate, f.MarriageDateCode);
       dateOrPlace = true;
     }
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
-    if (Tag("PLAC") && LevelOf(Line()) == 2) {
-      f.MarriagePlace = SplitPlace(ValueOf(Line()), store::person_width::kPlace);
+    if (Tag("PLAC") && gedcom::LevelOf(Line()) == 2) {
+      f.MarriagePlace = SplitPlace(gedcom::ValueOf(Line()), store::person_width::kPlace);
       Line().clear();
       dateOrPlace = true;
     }
-    if (Contains(Line(), "KINSTEAD PLACE CODES")) {
+    if (gedcom::Contains(Line(), "KINSTEAD PLACE CODES")) {
       f.MarriagePlaceCode = ReadPlaceCodes(Line());
       Line().clear();
     }
@@ -84,8 +84,8 @@ void DivorceBlock() {
   if (tui::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
     f.DivorceDate = "Y";
   Block([&f] {
-    if (StartsWith(Line(), "1")) return;
-    if (Tag("DATE") && LevelOf(Line()) == 2) TakeDate(f.DivorceDate, f.DivorceDateCode);
+    if (gedcom::StartsWith(Line(), "1")) return;
+    if (Tag("DATE") && gedcom::LevelOf(Line()) == 2) TakeDate(f.DivorceDate, f.DivorceDateCode);
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.DivorceDateCode);
   });
 }
@@ -121,7 +121,8 @@ void FamilyTurn() {
     w.lineDone = true;
     Line().clear();
   }
-  if (StartsWith(Line(), "1 COMM") && Contains(tui::UpperText(Line()), "DID NOT MARRY")) {
+  if (gedcom::StartsWith(Line(), "1 COMM") &&
+      gedcom::Contains(tui::UpperText(Line()), "DID NOT MARRY")) {
     f.MarriageDateCode = "U";
     w.lineDone = true;
     Line().clear();
@@ -135,7 +136,7 @@ void FamilyTurn() {
     w.lineDone = true;
     Line().clear();
   }
-  if (StartsWith(Line(), "1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
+  if (gedcom::StartsWith(Line(), "1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
   if (++w.retry > kRetryLimit) w.lineDone = true;
 }
 
@@ -222,7 +223,7 @@ uint16_t ReferencedPerson(int column) {
   } else {
     column = 9;
   }
-  return LookupXref(PointerXref(Line(), static_cast<size_t>(column)));
+  return LookupXref(gedcom::PointerXref(Line(), static_cast<size_t>(column)));
 }
 
 bool AllocateFamilyNumber() {
@@ -297,7 +298,7 @@ bool ImportFamily() {
   w.family.MarriagePlaceCode = config::Configuration().Config.DefaultMarriagePlaceCode;
   do {
     FamilyTurn();
-  } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
+  } while (!gedcom::StartsWith(Line(), "0 ") && !AtEndOfFile());
   CloseImportNoteFile();
   KeepLinksWhole();
   // A family whose persons were none of them imported (the file names no

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/palette.h"
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 #include "ksged/import_state.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -64,7 +64,7 @@ void ShowRow(std::string_view label, int column, std::string_view value) {
 }
 
 void ShowLabelled(std::string_view label) {
-  ShowRow(label, 18, ValueOf(Line()));
+  ShowRow(label, 18, gedcom::ValueOf(Line()));
   Line().clear();
 }
 
@@ -72,50 +72,51 @@ void ShowLabelled(std::string_view label) {
 // lines shown at `column`.
 void ShowContinuations(int level, int column, size_t width) {
   ReadGedcomLine();
-  while (!Line().empty() && LevelOf(Line()) >= level) {
-    if (TagAt3(Line(), "CONT")) ShowRow("", column, ValueOf(Line()).substr(0, width));
+  while (!Line().empty() && gedcom::LevelOf(Line()) >= level) {
+    if (gedcom::TagAt3(Line(), "CONT"))
+      ShowRow("", column, gedcom::ValueOf(Line()).substr(0, width));
     ReadGedcomLine();
   }
 }
 
 void ShowSource() {
   ImportState& s = Import();
-  const std::string value = ValueOf(Line());
-  if (Contains(value, "Kinstead")) s.ProductFile = true;
-  if (StartsWith(value, "KSDF")) s.KsdfFile = true;
+  const std::string value = gedcom::ValueOf(Line());
+  if (gedcom::Contains(value, "Kinstead")) s.ProductFile = true;
+  if (gedcom::StartsWith(value, "KSDF")) s.KsdfFile = true;
   ShowLabelled("Created by");
   ReadGedcomLine();
-  if (TagAt3(Line(), "VERS")) {
-    ShowRow("", 18, "version " + ValueOf(Line()));
+  if (gedcom::TagAt3(Line(), "VERS")) {
+    ShowRow("", 18, "version " + gedcom::ValueOf(Line()));
     Line().clear();
   }
 }
 
 void ShowChecks() {
-  if (TagAt3(Line(), "SOUR")) ShowSource();
-  if (TagAt3(Line(), "FILE")) ShowLabelled("Filename");
-  if (TagAt3(Line(), "CHAR")) ShowLabelled("Char set");
-  if (TagAt3(Line(), "DEST")) ShowLabelled("Destination");
-  if (TagAt3(Line(), "GEDC")) {
+  if (gedcom::TagAt3(Line(), "SOUR")) ShowSource();
+  if (gedcom::TagAt3(Line(), "FILE")) ShowLabelled("Filename");
+  if (gedcom::TagAt3(Line(), "CHAR")) ShowLabelled("Char set");
+  if (gedcom::TagAt3(Line(), "DEST")) ShowLabelled("Destination");
+  if (gedcom::TagAt3(Line(), "GEDC")) {
     ReadGedcomLine();
-    if (TagAt3(Line(), "VERS")) {
-      ShowRow("Utilizes", 18, ": Gedcom version " + ValueOf(Line()));
+    if (gedcom::TagAt3(Line(), "VERS")) {
+      ShowRow("Utilizes", 18, ": Gedcom version " + gedcom::ValueOf(Line()));
       Line().clear();
     }
   }
-  if (TagAt3(Line(), "DATE")) ShowLabelled("Filedate");
-  if (TagAt3(Line(), "TIME")) ShowLabelled("Filetime");
-  if (TagAt3(Line(), "NAME")) ShowLabelled("Submitter");
-  if (TagAt3(Line(), "ADDR")) {
-    const int level = LevelOf(Line()) + 1;
+  if (gedcom::TagAt3(Line(), "DATE")) ShowLabelled("Filedate");
+  if (gedcom::TagAt3(Line(), "TIME")) ShowLabelled("Filetime");
+  if (gedcom::TagAt3(Line(), "NAME")) ShowLabelled("Submitter");
+  if (gedcom::TagAt3(Line(), "ADDR")) {
+    const int level = gedcom::LevelOf(Line()) + 1;
     ShowLabelled("Address");
     ShowContinuations(level, 18, 62);
   }
-  if (TagAt3(Line(), "PHON")) ShowLabelled("Phone");
-  if (TagAt3(Line(), "NOTE") || TagAt3(Line(), "COMM")) {
-    const int level = LevelOf(Line()) + 1;
+  if (gedcom::TagAt3(Line(), "PHON")) ShowLabelled("Phone");
+  if (gedcom::TagAt3(Line(), "NOTE") || gedcom::TagAt3(Line(), "COMM")) {
+    const int level = gedcom::LevelOf(Line()) + 1;
     ShowRow("", 3, "Notes:");
-    ShowRow("", 3, ValueOf(Line()).substr(0, 76));
+    ShowRow("", 3, gedcom::ValueOf(Line()).substr(0, 76));
     ShowContinuations(level, 3, 76);
   }
 }
@@ -128,7 +129,7 @@ void ShowHeaderInfo() {
   do {
     ReadGedcomLine();
     ShowChecks();
-  } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
+  } while (!gedcom::StartsWith(Line(), "0 ") && !AtEndOfFile());
 }
 
 }  // namespace ksged

@@ -199,17 +199,19 @@ bool IsCompactDateValue(std::string_view value) {
 
 // What a line inside a person or family record says of the dialect.
 DialectSign SignOf(std::string_view line) {
-  if (LevelOf(line) == 0 || line.size() < 6) return DialectSign::None;
-  if (TagAt3(line, "HUSB") || TagAt3(line, "WIFE") || TagAt3(line, "CHIL"))
-    return Contains(line, "@") ? DialectSign::Normal : DialectSign::Compact;
-  if (TagAt3(line, "DATE"))
-    return IsCompactDateValue(WithoutView(line, 7)) ? DialectSign::Compact : DialectSign::Normal;
+  if (gedcom::LevelOf(line) == 0 || line.size() < 6) return DialectSign::None;
+  if (gedcom::TagAt3(line, "HUSB") || gedcom::TagAt3(line, "WIFE") || gedcom::TagAt3(line, "CHIL"))
+    return gedcom::Contains(line, "@") ? DialectSign::Normal : DialectSign::Compact;
+  if (gedcom::TagAt3(line, "DATE"))
+    return IsCompactDateValue(gedcom::WithoutView(line, 7)) ? DialectSign::Compact
+                                                            : DialectSign::Normal;
   return DialectSign::None;
 }
 
 bool IsPersonOrFamilyRecordLine(std::string_view line) {
-  return StartsWith(line, "0 @") && (Contains(line, "@ INDI") || Contains(line, "@INDI") ||
-                                     Contains(line, "@ FAM") || Contains(line, "@FAM"));
+  return gedcom::StartsWith(line, "0 @") &&
+         (gedcom::Contains(line, "@ INDI") || gedcom::Contains(line, "@INDI") ||
+          gedcom::Contains(line, "@ FAM") || gedcom::Contains(line, "@FAM"));
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ void DecideCompactDialect() {
   DialectSign sign = DialectSign::None;
   while (sign == DialectSign::None && !s.reader.AtEnd()) {
     s.reader.ReadLine(line);
-    if (LevelOf(line) == 0 && !line.empty())
+    if (gedcom::LevelOf(line) == 0 && !line.empty())
       inRecord = IsPersonOrFamilyRecordLine(line);
     else if (inRecord)
       sign = SignOf(line);
@@ -239,7 +241,7 @@ bool AtEndOfFile() {
 
 bool AtBlockEnd() {
   const ImportState& s = Import();
-  return (LevelOf(s.CurrentLine) < 2 && !s.CurrentLine.empty()) || AtEndOfFile();
+  return (gedcom::LevelOf(s.CurrentLine) < 2 && !s.CurrentLine.empty()) || AtEndOfFile();
 }
 
 void DrawImportCounters() {
@@ -442,16 +444,17 @@ enum class NoteForm { Inline, Record };
 // under a note record, its CONT and CONC lines.
 bool ContinuesNote(std::string_view line, NoteForm form) {
   if (form == NoteForm::Record)
-    return LevelOf(line) == 1 && (TagAt3(line, "CONT") || TagAt3(line, "CONC"));
-  if (Import().CompactDialect) return TagAt3(line, "NOTE") || TagAt3(line, "CONT");
-  return StartsWith(line, "2 ");
+    return gedcom::LevelOf(line) == 1 &&
+           (gedcom::TagAt3(line, "CONT") || gedcom::TagAt3(line, "CONC"));
+  if (Import().CompactDialect) return gedcom::TagAt3(line, "NOTE") || gedcom::TagAt3(line, "CONT");
+  return gedcom::StartsWith(line, "2 ");
 }
 
 void ReadNoteContinuations(std::vector<std::string>& lines, NoteForm form) {
   ImportState& s = Import();
   for (ReadGedcomLine(); ContinuesNote(s.CurrentLine, form); ReadGedcomLine()) {
-    const std::string_view text = WithoutView(s.CurrentLine, 7);
-    if (TagAt3(s.CurrentLine, "CONC") && !lines.empty())
+    const std::string_view text = gedcom::WithoutView(s.CurrentLine, 7);
+    if (gedcom::TagAt3(s.CurrentLine, "CONC") && !lines.empty())
       lines.back() += text;
     else
       lines.emplace_back(text);
@@ -477,7 +480,7 @@ size_t WrapPoint(std::string_view text, size_t width) {
 }
 
 std::vector<std::string> ReadNoteText() {
-  const std::string_view value = WithoutView(Import().CurrentLine, 7);
+  const std::string_view value = gedcom::WithoutView(Import().CurrentLine, 7);
   std::vector<std::string> lines;
   if (const std::vector<std::string>* record = PointedNoteRecord(value))
     lines = *record;
@@ -495,10 +498,11 @@ std::string NoteValue(std::string_view value) {
 
 void CollectNoteRecord() {
   ImportState& s = Import();
-  const std::string_view rest = WithoutView(s.CurrentLine, 3);
+  const std::string_view rest = gedcom::WithoutView(s.CurrentLine, 3);
   const size_t at = std::min(rest.find('@'), rest.size());
   std::string xref(rest.substr(0, at));
-  std::vector<std::string> lines = {std::string(WithoutView(rest, at + 1 + 6))};  // after " NOTE "
+  std::vector<std::string> lines = {
+      std::string(gedcom::WithoutView(rest, at + 1 + 6))};  // after " NOTE "
   ReadNoteContinuations(lines, NoteForm::Record);
   s.noteRecords.try_emplace(std::move(xref), std::move(lines));
 }

@@ -33,7 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 #include "ksged/import_slots.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
@@ -104,7 +104,7 @@ struct ImportState {
   // Where messages go when there is no screen (standard error).
   std::ostream* log = nullptr;
 
-  GedcomLineReader reader;
+  gedcom::GedcomLineReader reader;
   std::string CurrentLine;
   uint8_t PassNumber = 1;
   int32_t LineCount = 0;

@@ -1,11 +1,11 @@
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/dos_error.h"
 
-namespace ksged {
+namespace gedcom {
 namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
@@ -245,4 +245,4 @@ std::string RecordXref(std::string_view line) {
   return PointerXref(line, 4);
 }
 
-}  // namespace ksged
+}  // namespace gedcom

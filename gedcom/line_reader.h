@@ -6,7 +6,7 @@
 // the file is reached when a block read returns nothing; the last line may
 // lack a line end.
 //
-// Lines of a file in UTF-8, ANSEL or Windows-1252 (gedcom_reader_charset.h)
+// Lines of a file in UTF-8, ANSEL or Windows-1252 (charset.h)
 // are converted to code page 437 before they are cut to 255 characters. A
 // file in UTF-16 (either byte order, with its byte-order mark) is turned
 // into UTF-8 block by block as it is read, and then read as UTF-8.
@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
-#include "ksged/gedcom_reader_charset.h"
+#include "gedcom/charset.h"
 #include "platform/dos_file.h"
 
-namespace ksged {
+namespace gedcom {
 
 constexpr size_t kGedcomBlockSize = 10000;
 constexpr size_t kGedcomLineLength = 255;
@@ -112,4 +112,4 @@ std::string RecordXref(std::string_view line);
 // has no "@" after that column.
 std::string PointerXref(std::string_view line, size_t column);
 
-}  // namespace ksged
+}  // namespace gedcom

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace ksged {
+namespace gedcom {
 
 enum class GedcomCharset { AsIs, Utf8, Ansel, Windows1252 };
 
@@ -33,4 +33,4 @@ std::string Utf16ToUtf8(std::span<const uint8_t> in, bool bigEndian, bool last, 
 // its letter without accents, else "?".
 std::string UnicodeCharToCp437(char32_t ch);
 
-}  // namespace ksged
+}  // namespace gedcom
