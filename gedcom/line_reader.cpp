@@ -230,6 +230,10 @@ std::string Without(std::string_view line, size_t n) {
   return std::string(WithoutView(line, n));
 }
 
+std::string Cut(std::string_view text, size_t width) {
+  return std::string(text.substr(0, std::min(width, text.size())));
+}
+
 std::string ValueOf(std::string_view line) {
   return Without(line, 7);
 }

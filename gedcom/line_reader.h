@@ -104,6 +104,8 @@ std::string ValueOf(std::string_view line);
 // The line without its first n characters.
 std::string Without(std::string_view line, size_t n);
 std::string_view WithoutView(std::string_view line, size_t n);
+// The first `width` characters of the text (all of a shorter one).
+std::string Cut(std::string_view text, size_t width);
 // A record line ("0 @...") names its identifier from column 4 up to the
 // character before the last "@", cut to 10 characters.
 std::string RecordXref(std::string_view line);

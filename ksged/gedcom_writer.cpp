@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "config/palette.h"
+#include "gedcom/date.h"
 #include "ksged/export_options.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
@@ -144,32 +145,9 @@ void ShowExportCounters() {
                  std::to_string(state.FamiliesExported));
 }
 
-// ---- Formatting rules ----
-
-std::string FormatGedcomDate(std::string_view date) {
-  std::string day(date.substr(0, std::min<size_t>(2, date.size())));
-  const std::string_view month = date.size() > 2 ? date.substr(2, 3) : std::string_view();
-  if (!day.empty() && day.front() == '0') {
-    const size_t digits = day.find_first_not_of('0');
-    day = tui::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
-  }
-  const std::string_view rest = date.size() > 5 ? date.substr(5) : std::string_view();
-  std::string year(rest.substr(0, std::min<size_t>(4, rest.size())));
-  if (rest.size() > 4) year += "/" + std::string(rest.substr(4));
-  std::string result = day + " " + std::string(month) + " " + year;
-  return result.substr(0, std::min<size_t>(17, result.size()));
-}
-
-std::string_view DateQualifier(std::string_view dateCode) {
-  if (dateCode == "A") return "ABT ";
-  if (dateCode == "B") return "BEF ";
-  if (dateCode == "F") return "AFT ";
-  return {};
-}
-
 void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode) {
-  WriteGedcomLine(std::string(prefix) + std::string(DateQualifier(dateCode)) +
-                  FormatGedcomDate(date));
+  WriteGedcomLine(std::string(prefix) + std::string(gedcom::DateQualifier(dateCode)) +
+                  gedcom::FormatGedcomDate(date));
   if (!Options().ExportUniqueData) return;
   const char level = prefix.empty() ? '2' : prefix.front();
   WriteGedcomLine(std::string(1, level) + " DATA KINSTEAD DATE CODE: " + std::string(dateCode));
@@ -259,10 +237,6 @@ std::string PrepareNoteFilePath(bool family, uint16_t number) {
     }
   }
   return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
-}
-
-void ReplaceCharacter(std::string& text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
 }
 
 }  // namespace ksged

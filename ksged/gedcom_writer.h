@@ -75,11 +75,6 @@ void ShowExportCounters();
 
 // ---- Shared formatting rules ----
 
-// "05JAN1900" -> " 5 JAN 1900", "00JAN1900" -> "   JAN 1900",
-// "12JAN17301731" -> "12 JAN 1730/1731"; at most 17 characters.
-std::string FormatGedcomDate(std::string_view date);
-// "ABT ", "BEF ", "AFT " for the codes "A", "B", "F"; empty for any other.
-std::string_view DateQualifier(std::string_view dateCode);
 // prefix ("2 DATE " or "3 DATE ") + qualifier + formatted date; with the
 // unique data option, then "<level> DATA KINSTEAD DATE CODE: " + code.
 void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode);
@@ -105,12 +100,6 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
 // created when the notes are spread over subdirectories and it is missing
 // (a failure throws DosError).
 std::string PrepareNoteFilePath(bool family, uint16_t number);
-
-// Every character of code 128 or more replaced by its unaccented letter, a
-// sign, or "*"; characters below 128 unchanged.
-std::string ReplaceForeignCharacters(std::string_view text);
-// Every `from` in text replaced by `to`, in place.
-void ReplaceCharacter(std::string& text, char from, char to);
 
 // ---- Records ----
 

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "config/config_state.h"
+#include "gedcom/date.h"
 #include "gedcom/line_reader.h"
+#include "gedcom/place.h"
 #include "ksged/import_convert.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
@@ -27,17 +29,17 @@ FamilyImportState& F() {
 bool Tag(std::string_view x) {
   return gedcom::TagAt3(Line(), x);
 }
-DateDialect Dialect() {
+gedcom::DateDialect Dialect() {
   return {Import().CompactDialect, Import().ProductFile};
 }
 void TakeDate(std::string& date, std::string& code) {
-  const GedcomDate d = ConvertDateLine(Line(), Dialect());
+  const gedcom::GedcomDate d = gedcom::ConvertDateLine(Line(), Dialect());
   date = d.date;
   code = d.code;
   Line().clear();
 }
 void TakeDateCode(std::string& code) {
-  ReadDateCodeLine(Line(), code);
+  gedcom::ReadDateCodeLine(Line(), code);
   Line().clear();
 }
 
@@ -67,12 +69,12 @@ void MarriageBlock() {
     }
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
     if (Tag("PLAC") && gedcom::LevelOf(Line()) == 2) {
-      f.MarriagePlace = SplitPlace(gedcom::ValueOf(Line()), store::person_width::kPlace);
+      f.MarriagePlace = gedcom::SplitPlace(gedcom::ValueOf(Line()), store::person_width::kPlace);
       Line().clear();
       dateOrPlace = true;
     }
     if (gedcom::Contains(Line(), "KINSTEAD PLACE CODES")) {
-      f.MarriagePlaceCode = ReadPlaceCodes(Line());
+      f.MarriagePlaceCode = gedcom::ReadPlaceCodes(Line());
       Line().clear();
     }
   });

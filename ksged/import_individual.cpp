@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config/config_state.h"
+#include "gedcom/date.h"
 #include "gedcom/line_reader.h"
+#include "gedcom/place.h"
 #include "ksged/import_convert.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
@@ -56,23 +58,23 @@ std::string Value() {
 bool TagBelow(std::string_view x, int level) {
   return gedcom::LevelOf(Line()) == level + 1 && Tag(x);
 }
-DateDialect Dialect() {
+gedcom::DateDialect Dialect() {
   return {Import().CompactDialect, Import().ProductFile};
 }
 // D: the date of the line and its qualifier; the line is consumed.
 void TakeDate(std::string& date, std::string& code) {
-  const GedcomDate d = ConvertDateLine(Line(), Dialect());
+  const gedcom::GedcomDate d = gedcom::ConvertDateLine(Line(), Dialect());
   date = d.date;
   code = d.code;
   Consume();
 }
 // C: a product date-code line; consumed.
 void TakeDateCode(std::string& code) {
-  ReadDateCodeLine(Line(), code);
+  gedcom::ReadDateCodeLine(Line(), code);
   Consume();
 }
 void TakePlace(std::array<std::string, 4>& places, size_t width) {
-  places = SplitPlace(Value(), width);
+  places = gedcom::SplitPlace(Value(), width);
   Consume();
 }
 void ReadLine() {
@@ -203,7 +205,7 @@ void LifeEventSubLine(LifeEvent which) {
     }
   }
   if (Has("KINSTEAD PLACE CODES")) {
-    placeCodes = ReadPlaceCodes(Line());
+    placeCodes = gedcom::ReadPlaceCodes(Line());
     Consume();
   }
   if (Starts("2 SOUR") && !store::TestFlag(p.PersonFlags, store::kFlagSource)) {
@@ -355,7 +357,7 @@ void EventBlock(Kind kind) {
 std::string CensusYearOfLine() {
   if (Tag("YEAR")) return Value().substr(0, 4);
   constexpr size_t kYearStart = 5;  // day and month before it
-  const std::string date = ConvertDateLine(Line(), Dialect()).date;
+  const std::string date = gedcom::ConvertDateLine(Line(), Dialect()).date;
   return tui::Trim(gedcom::Without(date, kYearStart).substr(0, 4), 'B');
 }
 

@@ -623,34 +623,5 @@ TEST_F(GedcomIndividualTest, LinesAreCountedAndShownOnTheProgressLine) {
   EXPECT_EQ(Row(22).substr(8, count.size() + 1), count + " ");
 }
 
-TEST(GedcomDateTest, FormatGedcomDate) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"05JAN1900", " 5 JAN 1900"},
-      {"00JAN1900", "   JAN 1900"},
-      {"12JAN17301731", "12 JAN 1730/1731"},
-      {"  JAN1900", "   JAN 1900"},
-      {"15Mar1901", "15 Mar 1901"},
-      {"10   1900", "10     1900"},
-      {"Y", "Y  "},
-      {"01JAN19001", " 1 JAN 1900/1"},
-  };
-  for (const auto& [date, expected] : cases)
-    EXPECT_EQ(ksged::FormatGedcomDate(date), expected) << date;
-}
-
-TEST(GedcomForeignCharactersTest, Replacement) {
-  EXPECT_EQ(ksged::ReplaceForeignCharacters("\x80\x91\xA4\xA8"), "C*n?");
-  EXPECT_EQ(ksged::ReplaceForeignCharacters("abc\x01~"), "abc\x01~");
-  // Every code from 128 to 255 becomes one printable character below 128.
-  std::string all;
-  for (int code = 128; code < 256; ++code) all += static_cast<char>(code);
-  const std::string replaced = ksged::ReplaceForeignCharacters(all);
-  ASSERT_EQ(replaced.size(), 128u);
-  EXPECT_EQ(replaced.substr(0, 16), "CueaaaaceeeiiiAA");
-  EXPECT_EQ(replaced.substr(16, 16), "E**ooouuyOU*****");
-  EXPECT_EQ(replaced.substr(32, 16), "aiounN**?****!**");
-  EXPECT_EQ(replaced.find_first_not_of('*', 48), std::string::npos);
-}
-
 }  // namespace
 }  // namespace gedcom_test
