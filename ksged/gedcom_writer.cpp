@@ -26,7 +26,6 @@ constexpr int kFamiliesColumn = 70;
 constexpr std::string_view kCounterLabels =
     "Line:              Persons exported:            Families exported:";
 constexpr std::string_view kContinuation = "2 CONT ";
-constexpr std::string_view kConcatenation = "2 CONC ";
 
 // The terminal is brought up to date at most this often during an export, so
 // that the counters move on screen without slowing the run down.
@@ -54,6 +53,15 @@ const ExportOptions& Options() {
   return ExportState().Options;
 }
 
+// Each line written with progress is counted and shown on the progress line.
+void CountProgressLine() {
+  GedcomExportState& state = GedcomExport();
+  ++state.ExportLineCount;
+  if (!state.showProgress) return;
+  ShowExportCounters();
+  PresentNowAndThen();
+}
+
 }  // namespace
 
 GedcomExportState& GedcomExport() {
@@ -79,6 +87,7 @@ void ResetExportCounters() {
 void CreateExportFile(std::string_view dosName) {
   GedcomExportState& state = GedcomExport();
   state.output = platform::TextWriter::Replace(dosName);
+  state.lines.emplace(state.output, CountProgressLine);
   state.outputOpen = true;
   state.outputName = std::string(dosName);
 }
@@ -86,12 +95,14 @@ void CreateExportFile(std::string_view dosName) {
 void DiscardExportFile() {
   GedcomExportState& state = GedcomExport();
   state.outputOpen = false;
+  state.lines.reset();
   state.output = platform::TextWriter();  // not closed: the new file is given up
 }
 
 void CloseExportFile() {
   GedcomExportState& state = GedcomExport();
   state.outputOpen = false;
+  state.lines.reset();
   state.output.Close();
 }
 
@@ -99,23 +110,12 @@ void CloseExportFile() {
 
 void WriteDirectLine(std::string_view text) {
   GedcomExportState& state = GedcomExport();
-  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
-    state.output.WriteLine(text);
-  } else {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    state.output.WriteLine(line);
-  }
+  state.lines->WriteLineWithoutProgress(text);
   ++state.ExportLineCount;
 }
 
 void WriteGedcomLine(std::string_view text) {
-  WriteDirectLine(text);
-  if (!GedcomExport().showProgress) return;
-  ShowExportCounters();
-  PresentNowAndThen();
+  GedcomExport().lines->WriteLine(text);
 }
 
 // ---- Progress line ----
@@ -168,40 +168,6 @@ void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes) {
 
 // ---- Notes ----
 
-namespace {
-
-// Where a text too long for the room left on its line is cut: the longest
-// piece that fits and neither ends nor leaves the next piece beginning with
-// a blank, so that a reader that trims its lines loses nothing; a text of
-// blanks is cut where the room ends.
-size_t CutPoint(std::string_view text, size_t room) {
-  for (size_t cut = room; cut > 0; --cut)
-    if (text[cut - 1] != ' ' && text[cut] != ' ') return cut;
-  return room;
-}
-
-// prefix + text as one line, or, when that is longer than a GEDCOM line, as
-// that line continued by "2 CONC " lines that carry the rest, no character
-// lost.
-void WriteJoinedLine(std::string_view prefix, std::string_view text) {
-  std::string line;
-  line.reserve(prefix.size() + text.size());
-  line.append(prefix).append(text);
-  WriteGedcomLine(line);
-}
-
-void WriteContinuedLine(std::string_view prefix, std::string_view text) {
-  while (prefix.size() + text.size() > kMaxGedcomLine) {
-    const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
-    WriteJoinedLine(prefix, text.substr(0, cut));
-    text.remove_prefix(cut);
-    prefix = kConcatenation;
-  }
-  WriteJoinedLine(prefix, text);
-}
-
-}  // namespace
-
 std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source) {
   const bool strip = Options().StripBlankLines;
   std::string prefix(startPrefix);
@@ -211,7 +177,7 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
       line = tui::Trim(line, 'R');
       if (line.empty()) continue;
     }
-    WriteContinuedLine(prefix, line);
+    GedcomExport().lines->WriteContinuedLine(prefix, line);
     prefix = kContinuation;
   }
   return prefix;

@@ -11,19 +11,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "gedcom/line_writer.h"
 #include "platform/dos_file.h"
 
 namespace ksged {
-
-constexpr size_t kMaxGedcomLine = 255;
 
 // The export in progress: its output file and counters, and the submitter
 // values typed for it. One export at a time.
 struct GedcomExportState {
   platform::TextWriter output;
+  // Writes the lines into `output` while the file is open.
+  std::optional<gedcom::LineWriter> lines;
   bool outputOpen = false;
   std::string outputName;  // the DOS name the file was created under
   uint32_t ExportLineCount = 0;
@@ -56,10 +58,9 @@ void DiscardExportFile();
 
 // ---- Lines ----
 
-// Writes one line through the output buffer: cut to 255 characters, a CR or
-// LF inside the text written as a blank (so that no stored text can break a
-// line in two), CR LF appended; ExportLineCount + 1. The progress display is
-// not refreshed (the header and the submitter record are written this way).
+// Writes one line through the line writer (gedcom/line_writer.h);
+// ExportLineCount + 1. The progress display is not refreshed (the header
+// and the submitter record are written this way).
 void WriteDirectLine(std::string_view text);
 // WriteDirectLine, then the counters shown on the progress line.
 void WriteGedcomLine(std::string_view text);

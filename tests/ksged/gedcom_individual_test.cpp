@@ -544,7 +544,7 @@ TEST_F(GedcomIndividualTest, LongNoteLinesGoOnInConcLines) {
     Lines notes;
     bool cutBesideBlank = false;
     for (const std::string& line : lines) {
-      EXPECT_LE(line.size(), ksged::kMaxGedcomLine);
+      EXPECT_LE(line.size(), gedcom::kMaxGedcomLine);
       if (line.starts_with("1 NOTE KST_EXTERNAL ")) notes.push_back(line.substr(20));
       if (line.starts_with("2 CONT ")) notes.push_back(line.substr(7));
       if (line.starts_with("2 CONC ")) {
