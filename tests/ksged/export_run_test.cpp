@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
 #include "store/screen_frame.h"

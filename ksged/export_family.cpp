@@ -5,7 +5,7 @@
 #include "gedcom/foreign_chars.h"
 #include "gedcom/place.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 

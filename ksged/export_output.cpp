@@ -1,4 +1,4 @@
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 
 #include <algorithm>
 #include <chrono>

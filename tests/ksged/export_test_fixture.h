@@ -22,7 +22,7 @@
 #include "config/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"

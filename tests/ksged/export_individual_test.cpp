@@ -2,7 +2,7 @@
 // missing note file, and damaged or unusual input.
 #include <functional>
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
 

@@ -8,7 +8,7 @@
 #include "gedcom/name.h"
 #include "gedcom/place.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
