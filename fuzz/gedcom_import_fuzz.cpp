@@ -38,12 +38,12 @@ const fs::path& WorkDirectory() {
 }
 
 void ReadEveryLine(const std::string& bytes) {
-  ksged::GedcomLineReader reader = ksged::GedcomLineReader::FromBytes(bytes);
+  gedcom::GedcomLineReader reader = gedcom::GedcomLineReader::FromBytes(bytes);
   reader.DetectCharset();
   std::string line;
   while (!reader.AtEnd()) {
     reader.ReadLine(line);
-    if (line.size() > ksged::kGedcomLineLength) std::abort();
+    if (line.size() > gedcom::kGedcomLineLength) std::abort();
   }
 }
 

@@ -1,5 +1,5 @@
-// The FAM record of one family: spouses, children, marriage, divorce and the
-// family's note file.
+#include "ksged/export_family.h"
+
 #include <string>
 
 #include "gedcom/foreign_chars.h"

@@ -1,6 +1,5 @@
-// The INDI record of one person: names, sex and reference number, birth,
-// death and burial, the supplementary records the options ask for, notes, and
-// the links to the person's families.
+#include "ksged/export_individual.h"
+
 #include <string>
 
 #include "config/config_state.h"

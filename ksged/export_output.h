@@ -1,6 +1,6 @@
-// The GEDCOM writer: the output file of one export, its counted line writer
-// with the progress line, the date, place and note-line rules shared by every
-// record, and the INDI and FAM records of the working records.
+// The output of a GEDCOM export: the file, its counted lines (written by the
+// GEDCOM line writer) with the progress line, and the date, place and
+// note-line rules shared by every record.
 //
 // The file is the product's own dialect of GEDCOM 2.1/2.2: one line per
 // record line, CR LF endings, code page 437 characters as stored, at most 255
@@ -101,14 +101,5 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
 // created when the notes are spread over subdirectories and it is missing
 // (a failure throws DosError).
 std::string PrepareNoteFilePath(bool family, uint16_t number);
-
-// ---- Records ----
-
-// The INDI record of CurrentPerson. Changes its name and place texts in
-// place (foreign characters, blanks and commas); the record is not saved. A
-// missing note file clears PersonFlags bit 0 in PERSON.DAT.
-void WriteIndividual();
-// The FAM record of CurrentFamily; its marriage places are changed in place.
-void WriteFamily();
 
 }  // namespace ksged

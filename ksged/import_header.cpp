@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/palette.h"
-#include "gedcom/line_reader.h"
+#include "ksged/import_line.h"
 #include "ksged/import_state.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -19,9 +19,7 @@ constexpr int kLastRow = 20;
 constexpr int kFooterRow = 24;
 constexpr std::string_view kTitle = "This information was found in the gedcom file:";
 
-std::string& Line() {
-  return Import().CurrentLine;
-}
+using namespace import_line;
 
 void WriteFooter(std::string_view text) {
   const config::PaletteState& p = config::Palette();
@@ -64,59 +62,58 @@ void ShowRow(std::string_view label, int column, std::string_view value) {
 }
 
 void ShowLabelled(std::string_view label) {
-  ShowRow(label, 18, gedcom::ValueOf(Line()));
-  Line().clear();
+  ShowRow(label, 18, Value());
+  Consume();
 }
 
 // Lines below an ADDR, NOTE or COMM line: those of a deeper level, their CONT
 // lines shown at `column`.
 void ShowContinuations(int level, int column, size_t width) {
   ReadGedcomLine();
-  while (!Line().empty() && gedcom::LevelOf(Line()) >= level) {
-    if (gedcom::TagAt3(Line(), "CONT"))
-      ShowRow("", column, gedcom::ValueOf(Line()).substr(0, width));
+  while (!Line().empty() && Level() >= level) {
+    if (Tag("CONT")) ShowRow("", column, Value().substr(0, width));
     ReadGedcomLine();
   }
 }
 
 void ShowSource() {
   ImportState& s = Import();
-  const std::string value = gedcom::ValueOf(Line());
+  const std::string value = Value();
   if (gedcom::Contains(value, "Kinstead")) s.ProductFile = true;
   if (gedcom::StartsWith(value, "KSDF")) s.KsdfFile = true;
   ShowLabelled("Created by");
   ReadGedcomLine();
-  if (gedcom::TagAt3(Line(), "VERS")) {
-    ShowRow("", 18, "version " + gedcom::ValueOf(Line()));
-    Line().clear();
+  if (Tag("VERS")) {
+    ShowRow("", 18, "version " + Value());
+    Consume();
   }
 }
 
 void ShowChecks() {
-  if (gedcom::TagAt3(Line(), "SOUR")) ShowSource();
-  if (gedcom::TagAt3(Line(), "FILE")) ShowLabelled("Filename");
-  if (gedcom::TagAt3(Line(), "CHAR")) ShowLabelled("Char set");
-  if (gedcom::TagAt3(Line(), "DEST")) ShowLabelled("Destination");
-  if (gedcom::TagAt3(Line(), "GEDC")) {
+  if (Tag("SOUR")) ShowSource();
+  if (Tag("FILE")) ShowLabelled("Filename");
+  if (Tag("CHAR")) ShowLabelled("Char set");
+  if (Tag("DEST")) ShowLabelled("Destination");
+  if (Tag("GEDC")) {
     ReadGedcomLine();
-    if (gedcom::TagAt3(Line(), "VERS")) {
-      ShowRow("Utilizes", 18, ": Gedcom version " + gedcom::ValueOf(Line()));
-      Line().clear();
+    if (Tag("VERS")) {
+      ShowRow("Utilizes", 18, ": Gedcom version " + Value());
+      Consume();
     }
   }
-  if (gedcom::TagAt3(Line(), "DATE")) ShowLabelled("Filedate");
-  if (gedcom::TagAt3(Line(), "TIME")) ShowLabelled("Filetime");
-  if (gedcom::TagAt3(Line(), "NAME")) ShowLabelled("Submitter");
-  if (gedcom::TagAt3(Line(), "ADDR")) {
-    const int level = gedcom::LevelOf(Line()) + 1;
+  if (Tag("DATE")) ShowLabelled("Filedate");
+  if (Tag("TIME")) ShowLabelled("Filetime");
+  if (Tag("NAME")) ShowLabelled("Submitter");
+  if (Tag("ADDR")) {
+    const int level = Level() + 1;
     ShowLabelled("Address");
     ShowContinuations(level, 18, 62);
   }
-  if (gedcom::TagAt3(Line(), "PHON")) ShowLabelled("Phone");
-  if (gedcom::TagAt3(Line(), "NOTE") || gedcom::TagAt3(Line(), "COMM")) {
-    const int level = gedcom::LevelOf(Line()) + 1;
+  if (Tag("PHON")) ShowLabelled("Phone");
+  if (Tag("NOTE") || Tag("COMM")) {
+    const int level = Level() + 1;
     ShowRow("", 3, "Notes:");
-    ShowRow("", 3, gedcom::ValueOf(Line()).substr(0, 76));
+    ShowRow("", 3, Value().substr(0, 76));
     ShowContinuations(level, 3, 76);
   }
 }
@@ -129,7 +126,7 @@ void ShowHeaderInfo() {
   do {
     ReadGedcomLine();
     ShowChecks();
-  } while (!gedcom::StartsWith(Line(), "0 ") && !AtEndOfFile());
+  } while (!Starts("0 ") && !AtEndOfFile());
 }
 
 }  // namespace ksged

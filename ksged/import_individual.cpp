@@ -10,6 +10,7 @@
 #include "gedcom/line_reader.h"
 #include "gedcom/place.h"
 #include "ksged/import_convert.h"
+#include "ksged/import_line.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
@@ -22,60 +23,18 @@ namespace {
 using store::SupplementaryKind;
 using Kind = store::SupplementaryKind;
 
+using namespace import_line;
+
 constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr int kRetryLimit = 9;
 constexpr size_t kNewSuffixLength = 5;
 
-// ---- Small helpers on the current line ----
+// ---- The working person ----
 
-std::string& Line() {
-  return Import().CurrentLine;
-}
 PersonImportState& W() {
   return PersonImport();
 }
 store::PersonRecord& P() {
   return PersonImport().person;
-}
-void Consume() {
-  Line().clear();
-}
-bool Starts(std::string_view x) {
-  return gedcom::StartsWith(Line(), x);
-}
-bool Tag(std::string_view x) {
-  return gedcom::TagAt3(Line(), x);
-}
-bool Has(std::string_view x) {
-  return gedcom::Contains(Line(), x);
-}
-std::string Value() {
-  return gedcom::ValueOf(Line());
-}
-// Tag x at column 3 on a line one level below a block line of `level`: a
-// block takes its date, place and note only from there, not from the lines
-// of a source citation or another structure inside it.
-bool TagBelow(std::string_view x, int level) {
-  return gedcom::LevelOf(Line()) == level + 1 && Tag(x);
-}
-gedcom::DateDialect Dialect() {
-  return {Import().CompactDialect, Import().ProductFile};
-}
-// D: the date of the line and its qualifier; the line is consumed.
-void TakeDate(std::string& date, std::string& code) {
-  const gedcom::GedcomDate d = gedcom::ConvertDateLine(Line(), Dialect());
-  date = d.date;
-  code = d.code;
-  Consume();
-}
-// C: a product date-code line; consumed.
-void TakeDateCode(std::string& code) {
-  gedcom::ReadDateCodeLine(Line(), code);
-  Consume();
-}
-void TakePlace(std::array<std::string, 4>& places, size_t width) {
-  places = gedcom::SplitPlace(Value(), width);
-  Consume();
 }
 void ReadLine() {
   ReadGedcomLine();
@@ -205,8 +164,7 @@ void LifeEventSubLine(LifeEvent which) {
     }
   }
   if (Has("KINSTEAD PLACE CODES")) {
-    placeCodes = gedcom::ReadPlaceCodes(Line());
-    Consume();
+    TakePlaceCodes(placeCodes);
   }
   if (Starts("2 SOUR") && !store::TestFlag(p.PersonFlags, store::kFlagSource)) {
     static constexpr std::string_view kLabels[] = {"BIRTH", "DEATH", "BURIAL"};
@@ -336,7 +294,7 @@ void EventBlock(Kind kind) {
   const store::StoreFile file = store::FileOf(kind);
   UseSupplementaryFile(file);
   Start(kind, e);
-  const int level = gedcom::LevelOf(Line());
+  const int level = Level();
   if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
   Block([&e, level] {
     if (TagBelow("DATE", level)) TakeDate(e.EventDate, e.EventDateCode);

@@ -21,6 +21,8 @@
 #include "config/database_settings.h"
 #include "config/load_configuration.h"
 #include "config/palette.h"
+#include "ksged/export_family.h"
+#include "ksged/export_individual.h"
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
 #include "platform/clock.h"
