@@ -8,6 +8,7 @@
 #include "config/config_state.h"
 #include "gedcom/date.h"
 #include "gedcom/line_reader.h"
+#include "gedcom/note.h"
 #include "gedcom/place.h"
 #include "ksged/import_convert.h"
 #include "ksged/import_line.h"
@@ -552,7 +553,7 @@ void InternalNoteLines() {
     std::string_view text = line;
     bool placed = false;
     while (w.noteLineIndex <= 4 && (!placed || !text.empty())) {
-      const size_t n = WrapPoint(text, kInternalNoteLineLength);
+      const size_t n = gedcom::WrapPoint(text, kInternalNoteLineLength);
       w.notes.NoteLine[static_cast<size_t>(w.noteLineIndex - 1)] = text.substr(0, n);
       ++w.noteLineIndex;
       text.remove_prefix(n);

@@ -6,6 +6,7 @@
 
 #include "config/config_state.h"
 #include "config/palette.h"
+#include "gedcom/note.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
@@ -437,47 +438,24 @@ void CloseImportNoteFile() {
 namespace ksged {
 namespace {
 
-enum class NoteForm { Inline, Record };
-
-// Lines that go on with a note: under a NOTE of a record, every line one
-// level down (in the compact dialect, NOTE and CONT lines of any level);
-// under a note record, its CONT and CONC lines.
-bool ContinuesNote(std::string_view line, NoteForm form) {
-  if (form == NoteForm::Record)
-    return gedcom::LevelOf(line) == 1 &&
-           (gedcom::TagAt3(line, "CONT") || gedcom::TagAt3(line, "CONC"));
-  if (Import().CompactDialect) return gedcom::TagAt3(line, "NOTE") || gedcom::TagAt3(line, "CONT");
-  return gedcom::StartsWith(line, "2 ");
-}
-
-void ReadNoteContinuations(std::vector<std::string>& lines, NoteForm form) {
+void ReadNoteContinuations(std::vector<std::string>& lines, gedcom::NoteForm form) {
   ImportState& s = Import();
-  for (ReadGedcomLine(); ContinuesNote(s.CurrentLine, form); ReadGedcomLine()) {
-    const std::string_view text = gedcom::WithoutView(s.CurrentLine, 7);
-    if (gedcom::TagAt3(s.CurrentLine, "CONC") && !lines.empty())
-      lines.back() += text;
-    else
-      lines.emplace_back(text);
-  }
+  for (ReadGedcomLine(); gedcom::ContinuesNote(s.CurrentLine, form, s.CompactDialect);
+       ReadGedcomLine())
+    gedcom::AddNoteContinuation(lines, s.CurrentLine);
 }
 
 // The note record a NOTE value points to, or null.
 const std::vector<std::string>* PointedNoteRecord(std::string_view value) {
   const ImportState& s = Import();
-  if (s.noteRecords.empty() || value.size() < 3 || value.front() != '@') return nullptr;
-  while (value.back() == ' ') value.remove_suffix(1);
-  if (value.size() < 3 || value.back() != '@') return nullptr;
-  const auto it = s.noteRecords.find(value.substr(1, value.size() - 2));
+  if (s.noteRecords.empty()) return nullptr;
+  const std::optional<std::string_view> xref = gedcom::PointedNoteXref(value);
+  if (!xref) return nullptr;
+  const auto it = s.noteRecords.find(*xref);
   return it == s.noteRecords.end() ? nullptr : &it->second;
 }
 
 }  // namespace
-
-size_t WrapPoint(std::string_view text, size_t width) {
-  if (text.size() <= width) return text.size();
-  const size_t blank = text.rfind(' ', width - 1);
-  return blank == std::string_view::npos || blank == 0 ? width : blank + 1;
-}
 
 std::vector<std::string> ReadNoteText() {
   const std::string_view value = gedcom::WithoutView(Import().CurrentLine, 7);
@@ -486,7 +464,7 @@ std::vector<std::string> ReadNoteText() {
     lines = *record;
   else
     lines.emplace_back(value);
-  ReadNoteContinuations(lines, NoteForm::Inline);
+  ReadNoteContinuations(lines, gedcom::NoteForm::Inline);
   return lines;
 }
 
@@ -503,14 +481,14 @@ void CollectNoteRecord() {
   std::string xref(rest.substr(0, at));
   std::vector<std::string> lines = {
       std::string(gedcom::WithoutView(rest, at + 1 + 6))};  // after " NOTE "
-  ReadNoteContinuations(lines, NoteForm::Record);
+  ReadNoteContinuations(lines, gedcom::NoteForm::Record);
   s.noteRecords.try_emplace(std::move(xref), std::move(lines));
 }
 
 void WriteNoteText(const std::vector<std::string>& lines) {
   for (std::string_view rest : lines) {
     do {
-      const size_t n = WrapPoint(rest, kNoteFileLineLength);
+      const size_t n = gedcom::WrapPoint(rest, kNoteFileLineLength);
       WriteImportNoteLine(rest.substr(0, n));
       rest.remove_prefix(n);
     } while (!rest.empty());

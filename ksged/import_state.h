@@ -240,12 +240,6 @@ namespace ksged {
 constexpr size_t kNoteFileLineLength = 255;
 constexpr size_t kInternalNoteLineLength = 76;
 
-// How many characters of `text` go into a place of `width`: all of it when
-// it fits; otherwise up to and including the last blank that leaves the
-// piece within `width`, or `width` when there is none. The rest goes on in
-// the next line, so no character is lost.
-size_t WrapPoint(std::string_view text, size_t width);
-
 // The lines of the note whose NOTE line is CurrentLine (its text from column
 // 8) and of the continuation lines after it: a CONC line continues the line
 // before it, any other continuation starts a new line. A text that points to
