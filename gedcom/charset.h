@@ -1,4 +1,4 @@
-// Character sets of GEDCOM files read by the importer. Texts in memory are
+// Character sets of the GEDCOM files that are read. Texts in memory are
 // code page 437; a file that declares UTF-8 (or starts with its byte-order
 // mark), ANSEL or ANSI (Windows-1252) has every line converted as it is read.
 // A character without a code page 437 form becomes its unaccented letter (or

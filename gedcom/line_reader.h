@@ -1,4 +1,4 @@
-// The line reader of the GEDCOM importer. The file is read in blocks of
+// The line reader of GEDCOM files. The file is read in blocks of
 // 10000 bytes into one buffer; a carriage return or line feed ends a line
 // that has characters, so CR LF, LF and CR line ends give the same lines and
 // blank lines give none. Every other byte (tab, Ctrl-Z and NUL included)
