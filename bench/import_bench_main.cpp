@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
@@ -58,14 +58,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 void LoadDatabase(const fs::path& dir) {
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   store::ResetStore();
   config::ResetConfiguration();
   config::ResetPalette();
   ksged::ResetExportOptions();
   ksged::ResetImport();
-  config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
-  config::LoadConfiguration();
+  screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
+  screens::LoadConfiguration();
 }
 
 // The product's own export of the whole database in `dir` (the options of
@@ -73,7 +73,7 @@ void LoadDatabase(const fs::path& dir) {
 // notes), as `ksged --export-all` writes it.
 bool ExportDatabase(const fs::path& dir, const std::string& name) {
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   store::ResetStore();
   config::ResetConfiguration();
   ksged::ResetExportOptions();

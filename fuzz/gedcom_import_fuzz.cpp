@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "config/palette.h"
 #include "gedcom/line_reader.h"
 #include "ksged/export_options.h"
@@ -55,13 +55,13 @@ void ImportIntoEmptyDatabase(const std::string& bytes) {
   options.persons = 0;
   tools::GenerateDatabase(options, dir.string());
   fs::current_path(dir);
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   config::ResetConfiguration();
   config::ResetPalette();
   ksged::ResetExportOptions();
   ksged::ResetImport();
-  config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
-  config::LoadConfiguration();
+  screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+  screens::LoadConfiguration();
   {
     std::ofstream out(dir / "FUZZ.GED", std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "tui/text_utils.h"
+#include "text/cp437.h"
+#include "text/text_utils.h"
 
 namespace gedcom {
 namespace {
@@ -60,7 +60,7 @@ char32_t Compose(char base, Mark mark) {
 std::string ComposeToCp437(char base, Mark mark) {
   const char32_t composed = Compose(base, mark);
   if (composed != 0) {
-    const int code = platform::UnicodeToCp437(composed);
+    const int code = text::UnicodeToCp437(composed);
     if (code > 0) return std::string(1, static_cast<char>(code));
   }
   return std::string(1, base);
@@ -109,7 +109,7 @@ std::string Utf8ToCp437(std::string_view line) {
   out.reserve(line.size());
   size_t pos = 0;
   while (pos < line.size()) {
-    const char32_t ch = platform::DecodeUtf8(line, pos);
+    const char32_t ch = text::DecodeUtf8(line, pos);
     if (ch == 0xFEFF) continue;  // a byte-order mark inside the text
     if (IsCombining(ch)) {
       ApplyCombining(out, MarkOfCombining(ch));
@@ -201,7 +201,7 @@ std::string AnselToCp437(std::string_view line) {
 }  // namespace
 
 GedcomCharset CharsetFromHeaderValue(std::string_view value) {
-  const std::string name = tui::UpperText(tui::Trim(value, 'B'));
+  const std::string name = text::UpperText(text::Trim(value, 'B'));
   if (name == "UTF-8" || name == "UTF8") return GedcomCharset::Utf8;
   if (name == "ANSEL") return GedcomCharset::Ansel;
   if (name == "ANSI") return GedcomCharset::Windows1252;
@@ -209,7 +209,7 @@ GedcomCharset CharsetFromHeaderValue(std::string_view value) {
 }
 
 std::string UnicodeCharToCp437(char32_t ch) {
-  const int code = platform::UnicodeToCp437(ch);
+  const int code = text::UnicodeToCp437(ch);
   // Code 0 would end a zero-filled field; it stands only for itself.
   if (code > 0 || ch == 0) return std::string(1, static_cast<char>(code < 0 ? 0 : code));
   for (const Fold& fold : kFolds)
@@ -240,22 +240,22 @@ std::string Utf16ToUtf8(std::span<const uint8_t> in, bool bigEndian, bool last, 
   while (at + 2 <= in.size()) {
     const char32_t unit = unitAt(at);
     if (!isHigh(unit)) {
-      platform::AppendUtf8(out, isLow(unit) ? kReplacement : unit);
+      text::AppendUtf8(out, isLow(unit) ? kReplacement : unit);
       at += 2;
       continue;
     }
     if (at + 4 > in.size()) {
       if (!last) break;  // its pair comes with the next block
-      platform::AppendUtf8(out, kReplacement);
+      text::AppendUtf8(out, kReplacement);
       at += 2;
       continue;
     }
     const char32_t low = unitAt(at + 2);
     if (isLow(low)) {
-      platform::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      text::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
       at += 4;
     } else {
-      platform::AppendUtf8(out, kReplacement);
+      text::AppendUtf8(out, kReplacement);
       at += 2;
     }
   }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "gedcom/line_reader.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace gedcom {
 namespace {
@@ -45,12 +45,12 @@ void EraseFront(std::string& s, size_t n) {
 // The year part: a double year ("1750/51") becomes both years of 4 digits.
 std::string ConvertYear(std::string t) {
   if (Contains(t, "/") || Contains(t, "-")) {
-    const std::string first = tui::JustifyRight(tui::Trim(Cut(t, 4), 'L'), 4, '0');
+    const std::string first = text::JustifyRight(text::Trim(Cut(t, 4), 'L'), 4, '0');
     EraseFront(t, 5);
     if (t.size() == 2) t = first.substr(0, 2) + t;
-    return first + tui::JustifyRight(t, 4, '0');
+    return first + text::JustifyRight(t, 4, '0');
   }
-  return tui::JustifyRight(tui::Trim(t, 'L'), 4, '0');
+  return text::JustifyRight(text::Trim(t, 'L'), 4, '0');
 }
 
 // Month/day/year with slashes, as some programs write it.
@@ -76,7 +76,7 @@ bool ErasePieces(std::string& text, std::string_view open, char close, size_t se
 
 // The last word of the text is the epoch before Christ.
 bool BeforeChrist(std::string_view text) {
-  text = tui::TrimmedView(text, 'R');
+  text = text::TrimmedView(text, 'R');
   if (text.empty() || (text.back() != '.' && text.back() != 'C' && text.back() != 'E'))
     return false;
   for (std::string_view epoch : {"B.C.", "B.C", "BC", "BCE"}) {
@@ -113,7 +113,7 @@ bool TakeStandardForms(std::string& text, std::string& code) {
     ErasePieces(text, "@#D", '@', 3);
     if (ErasePieces(text, "(", ')', 1)) {
       while (!text.empty() && text.back() == ' ') text.pop_back();
-      if (tui::WordCount(text) == 0) text.clear();
+      if (text::WordCount(text) == 0) text.clear();
     }
   }
   if (text.empty() || BeforeChrist(text)) {
@@ -142,12 +142,12 @@ bool TakeStandardForms(std::string& text, std::string& code) {
 std::string MonthAbbrev(std::string_view text) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const int16_t n = tui::TextToInt(text);
+  const int16_t n = text::TextToInt(text);
   return n >= 1 && n <= 12 ? std::string(kMonths[static_cast<size_t>(n - 1)]) : "   ";
 }
 
 std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
-  text = tui::UpperText(text);
+  text = text::UpperText(text);
   std::string code;
   if (!TakeStandardForms(text, code)) return code;
   const auto removeWord = [&](std::string_view word, std::string_view wordCode) {
@@ -186,26 +186,26 @@ std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect
   } else if (dialect.compact) {
     year = Cut(t, 4);
     month = MonthAbbrev(t.substr(std::min<size_t>(4, t.size()), 2));
-    day = tui::RightPart(t, 2);
+    day = text::RightPart(t, 2);
     if (day == "00")
       day = "  ";
     else if (CharAt(day, 1) == '0')
       day[0] = ' ';
   } else {
-    if (tui::WordCount(t) == 1) {
+    if (text::WordCount(t) == 1) {
       day = "  ";
       month = "   ";
       std::erase(t, ' ');
     } else {
-      const std::string first = tui::Words(t, 1, 1);
+      const std::string first = text::Words(t, 1, 1);
       if (first.size() == 3 && CharAt(t, 1) != ' ') {
-        month = tui::CapitalizeWords(first);
+        month = text::CapitalizeWords(first);
         day = "  ";
       } else {
         if (CharAt(t, 1) != ' ' && CharAt(t, 1) != '\0' && CharAt(t, 2) == ' ') t = " " + t;
         day = Cut(t, 2);
         EraseFront(t, 3);
-        month = tui::CapitalizeWords(Cut(t, 3));
+        month = text::CapitalizeWords(Cut(t, 3));
       }
       EraseFront(t, 4);
     }
@@ -285,7 +285,7 @@ std::string FormatGedcomDate(std::string_view date) {
   const std::string_view month = date.size() > 2 ? date.substr(2, 3) : std::string_view();
   if (!day.empty() && day.front() == '0') {
     const size_t digits = day.find_first_not_of('0');
-    day = tui::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
+    day = text::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
   }
   const std::string_view rest = date.size() > 5 ? date.substr(5) : std::string_view();
   std::string year(rest.substr(0, std::min<size_t>(4, rest.size())));

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "gedcom/line_reader.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace gedcom {
 namespace {
 
 std::string TrimBoth(std::string_view s) {
-  return tui::Trim(s, 'B');
+  return text::Trim(s, 'B');
 }
 
 std::string WithoutQuotesAndParentheses(std::string_view s) {
@@ -37,7 +37,7 @@ void TakeSuffixOfSurname(std::string& surname, const NameRules& rules, PersonalN
   const size_t blank = surname.find(' ');
   if (!rules.searchSuffixes || blank == std::string::npos) return;
   const size_t q = blank + 1;
-  const std::string upper = WithoutQuotesAndParentheses(tui::UpperText(surname));
+  const std::string upper = WithoutQuotesAndParentheses(text::UpperText(surname));
   for (std::string_view suffix : {"SR", "JR", "II", "III", "IV"}) {
     if (upper.find(suffix) != q) continue;
     name.suffix = Cut(Without(WithoutQuotesAndParentheses(surname), q), rules.suffixWidth);
@@ -61,20 +61,20 @@ PersonalName ParseNameLine(std::string_view line, const NameRules& rules) {
       surname.resize(lastInSurname);
     std::erase(surname, '/');
     surname = TrimBoth(surname);
-    v = tui::Trim(v.substr(0, slash), 'R');
+    v = text::Trim(v.substr(0, slash), 'R');
     TakeSuffixOfSurname(surname, rules, name);
     name.surname = surname;
   }
-  name.firstName = Cut(tui::Words(v, 1, 1), rules.nameWidth);
-  name.middle1 = Cut(tui::Words(v, 2, 1), rules.nameWidth);
-  name.middle2 = Cut(tui::Words(v, 3, 1), rules.nameWidth);
+  name.firstName = Cut(text::Words(v, 1, 1), rules.nameWidth);
+  name.middle1 = Cut(text::Words(v, 2, 1), rules.nameWidth);
+  name.middle2 = Cut(text::Words(v, 3, 1), rules.nameWidth);
   if (name.surname.empty()) name.surname = "???";
   if (name.firstName.empty()) name.firstName = "???";
   return name;
 }
 
 bool LooksLikeSuffix(std::string_view title) {
-  const std::string u = WithoutQuotesAndParentheses(tui::UpperText(title));
+  const std::string u = WithoutQuotesAndParentheses(text::UpperText(title));
   const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
   return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
          Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace gedcom {
 namespace {
@@ -27,7 +27,7 @@ PlaceParts SplitPlace(std::string_view value, size_t width) {
   views[3] = rest;
   PlaceParts parts;
   for (size_t k = 0; k < parts.size(); ++k) {
-    const std::string_view part = tui::TrimmedView(views[k], 'B');
+    const std::string_view part = text::TrimmedView(views[k], 'B');
     parts[k] = part.substr(0, std::min(width, part.size()));
   }
   return parts;

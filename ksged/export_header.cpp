@@ -8,7 +8,7 @@
 #include "platform/key_codes.h"
 #include "tui/form_engine.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -75,9 +75,9 @@ bool RunSubmitterForm(SubmitterValues& s, bool ancestralFile) {
 SubmitterValues SubmitterFromConfiguration() {
   const config::ConfigRecord& c = config::Configuration().Config;
   SubmitterValues s;
-  s.Name = tui::LeftPart(c.UserName, kNameWidth);
-  for (int k = 0; k < 3; ++k) s.Address[k] = tui::LeftPart(c.UserAddress[k], kNameWidth);
-  s.Phone = tui::LeftPart(c.UserPhone, kPhoneWidth);
+  s.Name = text::LeftPart(c.UserName, kNameWidth);
+  for (int k = 0; k < 3; ++k) s.Address[k] = text::LeftPart(c.UserAddress[k], kNameWidth);
+  s.Phone = text::LeftPart(c.UserPhone, kPhoneWidth);
   return s;
 }
 

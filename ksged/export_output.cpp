@@ -13,7 +13,7 @@
 #include "store/file_set.h"
 #include "store/supplementary.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -174,7 +174,7 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
   std::string line;
   while (source(line)) {
     if (strip) {
-      line = tui::Trim(line, 'R');
+      line = text::Trim(line, 'R');
       if (line.empty()) continue;
     }
     GedcomExport().lines->WriteContinuedLine(prefix, line);

@@ -10,7 +10,7 @@
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {

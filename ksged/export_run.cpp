@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "config/palette.h"
 #include "config/protected_files.h"
 #include "ksged/export_family.h"
@@ -20,13 +20,13 @@
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 #include "tui/error_report.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -51,7 +51,7 @@ bool EditFileName(std::string& name) {
     std::string chosen;
     int code = 0;
     tui::PickFile("*.GED", chosen, code);
-    name = tui::LeftPart(chosen, static_cast<int>(kGedcomFileNameLength));
+    name = text::LeftPart(chosen, static_cast<int>(kGedcomFileNameLength));
     action = tui::kActionReloadField;
     key = 0;
   });
@@ -146,11 +146,11 @@ void LoadDatabaseForCommand() {
   c.Settings = *settings;
   for (const std::string* path :
        {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
-    if (!config::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
+    if (!screens::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
   if (auto damage = store::FindDatabaseDamage(c.Settings.DataPath))
-    throw CommandFailure{config::kExitDamagedDatabase, config::DamagedDatabaseMessage(*damage)};
+    throw CommandFailure{screens::kExitDamagedDatabase, screens::DamagedDatabaseMessage(*damage)};
   // The export only reads: a database on read-only media is exported too.
-  store::OpenDatabase(config::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
+  store::OpenDatabase(screens::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
 }
 
 // The options as KSGED.DAT holds them (the defaults when it holds no
@@ -354,14 +354,14 @@ std::optional<int> RunExportCommandLine(const std::vector<std::string>& paramete
     if (it == command) continue;
     if (*it == "--force")
       force = true;
-    else if (tui::UpperText(*it) != "MONO")
+    else if (text::UpperText(*it) != "MONO")
       files.push_back(*it);
   }
   if (files.size() != 1 || files.front().empty()) {
     err << "usage: ksged --export-all FILE [--force]\n";
     return 2;
   }
-  platform::ResetDosFileSystem();
+  platform::ResetPlatform();
   return ExportAllCommand(files.front(), force, out, err);
 }
 

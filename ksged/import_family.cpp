@@ -13,7 +13,7 @@
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -64,7 +64,7 @@ void MarriageBlock() {
 
 void DivorceBlock() {
   store::FamilyRecord& f = F().family;
-  if (tui::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
+  if (text::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
     f.DivorceDate = "Y";
   Block([&f] {
     if (Starts("1")) return;
@@ -104,7 +104,7 @@ void FamilyTurn() {
     w.lineDone = true;
     Consume();
   }
-  if (Starts("1 COMM") && gedcom::Contains(tui::UpperText(Line()), "DID NOT MARRY")) {
+  if (Starts("1 COMM") && gedcom::Contains(text::UpperText(Line()), "DID NOT MARRY")) {
     f.MarriageDateCode = "U";
     w.lineDone = true;
     Consume();

@@ -9,7 +9,7 @@
 #include "ksged/import_state.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -52,7 +52,7 @@ void ShowRow(std::string_view label, int column, std::string_view value) {
   const config::PaletteState& p = config::Palette();
   if (!label.empty())
     tui::WriteText(2, s.HeaderRow, p.LightGray, p.Blue,
-                   tui::JustifyRight(std::string(label) + ":", 15));
+                   text::JustifyRight(std::string(label) + ":", 15));
   tui::WriteText(column, s.HeaderRow, p.Yellow, p.Blue, value.substr(0, 80 - column + 1));
   if (!s.interactive && s.log) {
     if (!label.empty()) *s.log << label << ": ";

@@ -16,7 +16,7 @@
 #include "ksged/import_state.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -175,7 +175,7 @@ void LifeEventSubLine(LifeEvent which) {
 
 // "1 DEAT Y": the event took place, no date is recorded.
 void TakeEventWithoutDate(LifeEvent which) {
-  const std::string_view value = tui::TrimmedView(gedcom::WithoutView(Line(), 7), 'B');
+  const std::string_view value = text::TrimmedView(gedcom::WithoutView(Line(), 7), 'B');
   if (value != "Y" && value != "y") return;
   store::PersonRecord& p = P();
   switch (which) {
@@ -296,7 +296,7 @@ void EventBlock(Kind kind) {
   UseSupplementaryFile(file);
   Start(kind, e);
   const int level = Level();
-  if (tui::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
+  if (text::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
   Block([&e, level] {
     if (TagBelow("DATE", level)) TakeDate(e.EventDate, e.EventDateCode);
     if (Has("KINSTEAD DATE CODE")) TakeDateCode(e.EventDateCode);
@@ -317,7 +317,7 @@ std::string CensusYearOfLine() {
   if (Tag("YEAR")) return Value().substr(0, 4);
   constexpr size_t kYearStart = 5;  // day and month before it
   const std::string date = gedcom::ConvertDateLine(Line(), Dialect()).date;
-  return tui::Trim(gedcom::Without(date, kYearStart).substr(0, 4), 'B');
+  return text::Trim(gedcom::Without(date, kYearStart).substr(0, 4), 'B');
 }
 
 void CensusBlock() {
@@ -352,17 +352,17 @@ void TakeNewName(store::NameChangeRecord& n) {
     surname = value.substr(slash + 1);
     const size_t last = surname.rfind('/');
     if (last != std::string::npos) {
-      suffix = tui::Trim(surname.substr(last + 1), 'B');
+      suffix = text::Trim(surname.substr(last + 1), 'B');
       surname.resize(last);
     }
     std::erase(surname, '/');
-    given = tui::Trim(value.substr(0, slash), 'R');
+    given = text::Trim(value.substr(0, slash), 'R');
   }
   n.NewSurname = surname.empty() ? "???" : surname;
   n.NewSuffix = suffix.substr(0, kNewSuffixLength);
-  n.NewFirstName = tui::Words(given, 1, 1);
-  n.NewMiddle1 = tui::Words(given, 2, 1);
-  n.NewMiddle2 = tui::Words(given, 3, 1);
+  n.NewFirstName = text::Words(given, 1, 1);
+  n.NewMiddle1 = text::Words(given, 2, 1);
+  n.NewMiddle2 = text::Words(given, 3, 1);
 }
 
 void NameChangeBlock() {
@@ -399,7 +399,7 @@ void NameChangeBlock() {
 void PassengerSubLine() {
   PersonImportState& w = W();
   store::PassengerListRecord& l = w.passengers;
-  const std::string upper = tui::UpperText(Line());
+  const std::string upper = text::UpperText(Line());
   if (gedcom::Contains(upper, "EVEN EMBARKMENT")) {
     w.embarkation = true;
     w.arrival = false;
@@ -669,12 +669,12 @@ constexpr PersonEntry kPersonTable[] = {
      }},
     {'R', [](const LineFacts&) { return Tag("REFN"); },
      [] {
-       P().IdNumber = tui::Trim(Value(), 'B');
+       P().IdNumber = text::Trim(Value(), 'B');
        Consume();
      }},
     {0, [](const LineFacts&) { return Tag("AFN") || (Starts("1 RFN") && Import().CompactDialect); },
      [] {
-       P().IdNumber = tui::Trim(gedcom::Without(Line(), 6), 'B');
+       P().IdNumber = text::Trim(gedcom::Without(Line(), 6), 'B');
        Consume();
      }},
     {'D', [](const LineFacts&) { return Tag("DATA KINSTEAD NAME ORDER:"); },
@@ -702,7 +702,7 @@ constexpr PersonEntry kPersonTable[] = {
     {'C', [](const LineFacts&) { return Tag("CENS"); }, CensusBlock},
     {'E',
      [](const LineFacts&) {
-       return Starts("1 EVEN") && gedcom::Contains(tui::UpperText(Line()), "PASSENGER LIST");
+       return Starts("1 EVEN") && gedcom::Contains(text::UpperText(Line()), "PASSENGER LIST");
      },
      PassengerBlock},
     {'N', [](const LineFacts&) { return Starts("1 NOTE Social Security") && Import().KsdfFile; },

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "config/palette.h"
 #include "gedcom/line_reader.h"
 #include "ksged/export_options.h"
@@ -18,12 +18,12 @@
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
 #include "store/file_set.h"
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -63,7 +63,7 @@ void WriteFooter(std::string_view text) {
 
 void ShowAction(std::string_view text) {
   ImportState& s = Import();
-  tui::WriteText(11, kActionRow, Colours().Yellow, Colours().Blue, tui::JustifyLeft(text, 68));
+  tui::WriteText(11, kActionRow, Colours().Yellow, Colours().Blue, text::JustifyLeft(text, 68));
   if (!s.interactive && s.log) *s.log << text << '\n';
 }
 
@@ -190,14 +190,14 @@ bool CollectSourceRecord() {
   const size_t at = rest.find('@');
   const std::string xref = rest.substr(0, std::min(at, rest.size()));
   rest = at == std::string::npos ? std::string() : gedcom::Without(rest, at + 1 + 6);
-  std::string title = tui::Trim(rest, 'B');
+  std::string title = text::Trim(rest, 'B');
   s.CurrentLine.clear();
   const bool readBelow = title.empty();
   if (readBelow) {
     for (ReadGedcomLine(); gedcom::LevelOf(s.CurrentLine) > 0; ReadGedcomLine())
       if (title.empty() && gedcom::LevelOf(s.CurrentLine) == 1 &&
           gedcom::TagAt3(s.CurrentLine, "TITL"))
-        title = tui::Trim(gedcom::ValueOf(s.CurrentLine), 'B');
+        title = text::Trim(gedcom::ValueOf(s.CurrentLine), 'B');
   }
   AppendSourceTitle(xref, title);
   return readBelow;

@@ -16,7 +16,7 @@
 #include "store/supplementary.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace ksged {
 namespace {
@@ -36,7 +36,7 @@ bool AbortConfirmed() {
   if (tui::GetKey() != kEscape) return false;
   tui::PopupGuard popup(3, 24, 78, 24, p.White, p.Red, 0);
   tui::WriteCentered(3, 78, 24, p.White, p.Red, "Abort gedcom file import?  (Y/N)");
-  const std::string answer = tui::UpperText(std::string(1, static_cast<char>(tui::GetKey())));
+  const std::string answer = text::UpperText(std::string(1, static_cast<char>(tui::GetKey())));
   return answer == "Y";
 }
 

@@ -9,7 +9,7 @@
 #include "export_test_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
-#include "store/screen_frame.h"
+#include "screens/screen_frame.h"
 #include "tests/support/thrown_dos_error.h"
 #include "tools/database_generator.h"
 
@@ -323,7 +323,7 @@ class ExportCommandTest : public GedcomDirTest {
     store::ResetStore();
     config::ResetConfiguration();
     ksged::ResetExportOptions();
-    config::LoadConfiguration();
+    screens::LoadConfiguration();
     ksged::LoadExportOptions();
     ScriptKeys({"Alt-D", name, "Enter", "Enter", "F10", "F10", "Enter"});
     ksged::ExportEntireDatabase();

@@ -19,7 +19,7 @@
 
 #include "config/config_state.h"
 #include "config/database_settings.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "config/palette.h"
 #include "ksged/export_family.h"
 #include "ksged/export_individual.h"
@@ -88,7 +88,7 @@ class GedcomDirTest : public ::testing::Test {
     store::ResetStore();
     config::ResetConfiguration();
     config::ResetPalette();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
     ksged::ResetExportOptions();
     ksged::ResetGedcomExport();
     platform::SetClockForTesting([] { return platform::Date{1996, 3, 5}; });
@@ -102,7 +102,7 @@ class GedcomDirTest : public ::testing::Test {
     tui::ResetKeyboard();
     store::ResetStore();
     config::ResetConfiguration();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     platform::SetClockForTesting({});
     programDir_.reset();  // back to the old directory, which is removed
   }

@@ -23,7 +23,7 @@
 
 #include "config/config_record.h"
 #include "config/config_state.h"
-#include "config/load_configuration.h"
+#include "screens/load_configuration.h"
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
 #include "ksged/export_run.h"
@@ -1131,22 +1131,22 @@ class GedcomRoundTripTest : public ::testing::Test {
     root_ = pattern;
     unsetenv("KINSTEAD_DRIVE_C");
     platform::UseHeadless();
-    config::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
+    screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 30; });
   }
   void TearDown() override {
     ksged::ResetImport();
     ksged::ResetGedcomExport();
     store::ResetStore();
-    config::SetFreeSpaceProbeForTesting({});
+    screens::SetFreeSpaceProbeForTesting({});
     fs::current_path(previous_);
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
 
   static void EnterProgramDirectory(const fs::path& dir) {
     fs::current_path(dir);
-    platform::ResetDosFileSystem();
+    platform::ResetPlatform();
     store::ResetStore();
     config::ResetConfiguration();
     ksged::ResetExportOptions();
