@@ -24,8 +24,8 @@
 
 #include "config/config_state.h"
 #include "ksged/export_options.h"
+#include "ksged/export_output.h"
 #include "ksged/export_run.h"
-#include "ksged/gedcom_writer.h"
 #include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"

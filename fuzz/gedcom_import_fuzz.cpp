@@ -14,8 +14,8 @@
 
 #include "config/config_state.h"
 #include "config/palette.h"
+#include "gedcom/line_reader.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_line_reader.h"
 #include "ksged/import_run.h"
 #include "ksged/import_state.h"
 #include "ksged/ksged_program.h"
@@ -39,12 +39,12 @@ const fs::path& WorkDirectory() {
 }
 
 void ReadEveryLine(const std::string& bytes) {
-  ksged::GedcomLineReader reader = ksged::GedcomLineReader::FromBytes(bytes);
+  gedcom::GedcomLineReader reader = gedcom::GedcomLineReader::FromBytes(bytes);
   reader.DetectCharset();
   std::string line;
   while (!reader.AtEnd()) {
     reader.ReadLine(line);
-    if (line.size() > ksged::kGedcomLineLength) std::abort();
+    if (line.size() > gedcom::kGedcomLineLength) std::abort();
   }
 }
 

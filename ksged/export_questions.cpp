@@ -5,7 +5,7 @@
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/key_codes.h"
 #include "text/text_utils.h"
 #include "tui/form_engine.h"

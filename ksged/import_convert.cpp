@@ -1,409 +1,46 @@
 #include "ksged/import_convert.h"
 
-#include <algorithm>
-#include <array>
-#include <optional>
-
-#include "ksged/gedcom_line_reader.h"
-#include "text/text_utils.h"
+#include "gedcom/name.h"
+#include "gedcom/place.h"
 
 namespace ksged {
 namespace {
 
-constexpr std::string_view kDateCodePrefix = "2 DATA KINSTEAD DATE CODE: ";
-constexpr std::string_view kPlaceCodePrefix = "2 DATA KINSTEAD PLACE CODES: ";
-
-struct Qualifier {
-  std::string_view start;
-  std::string_view code;
-  size_t removed;
-};
-// Tested at the start of the text, in this order, each on the text the tests
-// before it left.
-constexpr std::array<Qualifier, 13> kQualifiers = {{
-    {"CA ", "A", 3},
-    {"CA.", "A", 3},
-    {"ABT ", "A", 4},
-    {"CIR ", "A", 4},
-    {"CIR.", "A", 4},
-    {"BEF ", "B", 4},
-    {"AFT ", "F", 4},
-    {"ABT.", "A", 5},
-    {"BEF.", "B", 5},
-    {"AFT.", "F", 5},
-    {"ABT", "A", 3},
-    {"BEF", "B", 3},
-    {"AFT", "F", 3},
-}};
-
-char CharAt(std::string_view s, size_t position) {
-  return position >= 1 && position <= s.size() ? s[position - 1] : '\0';
-}
-
-std::string Cut(std::string_view s, size_t width) {
-  return std::string(s.substr(0, std::min(width, s.size())));
-}
-
-void EraseFront(std::string& s, size_t n) {
-  s.erase(0, std::min(n, s.size()));
-}
-
-std::string TrimBoth(std::string_view s) {
-  return text::Trim(s, 'B');
-}
-
-std::string WithoutQuotesAndParentheses(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != '"' && c != '(' && c != ')') out += c;
-  return out;
-}
-
-void ReplaceAll(std::string& s, char from, char to) {
-  std::replace(s.begin(), s.end(), from, to);
-}
-
-// The year part: a double year ("1750/51") becomes both years of 4 digits.
-std::string ConvertYear(std::string t) {
-  if (Contains(t, "/") || Contains(t, "-")) {
-    const std::string first = text::JustifyRight(text::Trim(Cut(t, 4), 'L'), 4, '0');
-    EraseFront(t, 5);
-    if (t.size() == 2) t = first.substr(0, 2) + t;
-    return first + text::JustifyRight(t, 4, '0');
-  }
-  return text::JustifyRight(text::Trim(t, 'L'), 4, '0');
-}
-
-// Month/day/year with slashes, as some programs write it.
-std::string SlashYear(std::string_view rest) {
-  std::string year = Cut(rest, 4);
-  if (year.size() == 2) year = "19" + year;
-  return year;
-}
-
-// Erases every piece from `open` to the `close` after it (to the end when
-// none follows), and the blanks after each; true when one was found.
-bool ErasePieces(std::string& text, std::string_view open, char close, size_t searchFrom) {
-  bool found = false;
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    found = true;
-    const size_t end = text.find(close, at + searchFrom);
-    size_t stop = end == std::string::npos ? text.size() : end + 1;
-    while (stop < text.size() && text[stop] == ' ') ++stop;
-    text.erase(at, stop - at);
-  }
-  return found;
-}
-
-// The last word of the text is the epoch before Christ.
-bool BeforeChrist(std::string_view text) {
-  text = text::TrimmedView(text, 'R');
-  if (text.empty() || (text.back() != '.' && text.back() != 'C' && text.back() != 'E'))
-    return false;
-  for (std::string_view epoch : {"B.C.", "B.C", "BC", "BCE"}) {
-    if (text.size() < epoch.size() || text.substr(text.size() - epoch.size()) != epoch) continue;
-    if (text.size() == epoch.size() || text[text.size() - epoch.size() - 1] == ' ') return true;
-  }
-  return false;
-}
-
-struct RangeForm {
-  std::string_view start;
-  std::string_view code;
-  std::string_view secondDate;  // the word before a range's second date
-  std::string_view openCode;    // the code when the second date is missing
-};
-// Qualifiers and ranges of GEDCOM 5.5.1, at the start of the text: the
-// nearest the stored date can hold is the first date with a code.
-constexpr std::array<RangeForm, 6> kRangeForms = {{
-    {"EST ", "A", "", ""},
-    {"CAL ", "A", "", ""},
-    {"INT ", "A", "", ""},
-    {"BET ", "A", " AND ", "A"},
-    {"FROM ", "A", " TO ", "F"},
-    {"TO ", "B", "", ""},
-}};
-
-// The forms of GEDCOM 5.5.1 that the stored date has no room for, on the
-// upper-cased text before the older qualifier rules: calendar escapes are
-// removed, a date phrase in parentheses is dropped, a range or an estimate
-// keeps its (first) date with a code. False when no date the field can hold
-// is left (a phrase alone, a date before Christ); the text is then empty.
-bool TakeStandardForms(std::string& text, std::string& code) {
-  if (text.find_first_of("@(") != std::string::npos) {
-    ErasePieces(text, "@#D", '@', 3);
-    if (ErasePieces(text, "(", ')', 1)) {
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      if (text::WordCount(text) == 0) text.clear();
-    }
-  }
-  if (text.empty() || BeforeChrist(text)) {
-    text.clear();
-    return false;
-  }
-  // Each form begins with one of these letters; most dates begin otherwise.
-  if (std::string_view("ECIBFT").find(text[0]) == std::string_view::npos) return true;
-  for (const RangeForm& form : kRangeForms) {
-    if (!StartsWith(text, form.start)) continue;
-    text.erase(0, form.start.size());
-    code = form.code;
-    if (form.secondDate.empty()) break;
-    const size_t second = text.find(form.secondDate);
-    if (second == std::string::npos)
-      code = form.openCode;
-    else
-      text.resize(second);
-    break;
-  }
-  return true;
+gedcom::NameRules PersonNameRules(bool searchSuffixes, const store::PersonRecord& person) {
+  return {searchSuffixes, !person.TitleOrNickname.empty(), store::person_width::kName,
+          store::person_width::kSuffix};
 }
 
 }  // namespace
-
-std::string MonthAbbrev(std::string_view text) {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const int16_t n = text::TextToInt(text);
-  return n >= 1 && n <= 12 ? std::string(kMonths[static_cast<size_t>(n - 1)]) : "   ";
-}
-
-std::string ParseDateQualifier(std::string& text, const DateDialect& dialect) {
-  text = text::UpperText(text);
-  std::string code;
-  if (!TakeStandardForms(text, code)) return code;
-  const auto removeWord = [&](std::string_view word, std::string_view wordCode) {
-    const size_t at = text.find(word);
-    if (at == std::string::npos) return;
-    code = wordCode;
-    text.erase(at, word.size());
-  };
-  removeWord("ABOUT", "A");
-  removeWord("BEFORE", "B");
-  removeWord("AFTER", "F");
-  for (const Qualifier& q : kQualifiers) {
-    if (!StartsWith(text, q.start)) continue;
-    code = q.code;
-    EraseFront(text, q.removed);
-  }
-  if (dialect.compact && text.size() == 9) {
-    code = text.substr(8, 1);
-    text.resize(8);
-  }
-  return code;
-}
-
-std::string ConvertGedcomDate(std::string_view input, const DateDialect& dialect) {
-  std::string t(input);
-  if (t.empty()) return t;  // nothing of the value is a date
-  std::string day, month, year;
-  if (t.size() > 5 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 6) == '/') {
-    day = t.substr(3, 2);
-    month = MonthAbbrev(t.substr(0, 2));
-    year = SlashYear(Without(t, 6));
-  } else if (t.size() > 4 && !dialect.productFile && CharAt(t, 3) == '/' && CharAt(t, 5) == '/') {
-    day = "  ";
-    month = MonthAbbrev(t.substr(0, 2));
-    year = SlashYear(Without(t, 5));
-  } else if (dialect.compact) {
-    year = Cut(t, 4);
-    month = MonthAbbrev(t.substr(std::min<size_t>(4, t.size()), 2));
-    day = text::RightPart(t, 2);
-    if (day == "00")
-      day = "  ";
-    else if (CharAt(day, 1) == '0')
-      day[0] = ' ';
-  } else {
-    if (text::WordCount(t) == 1) {
-      day = "  ";
-      month = "   ";
-      std::erase(t, ' ');
-    } else {
-      const std::string first = text::Words(t, 1, 1);
-      if (first.size() == 3 && CharAt(t, 1) != ' ') {
-        month = text::CapitalizeWords(first);
-        day = "  ";
-      } else {
-        if (CharAt(t, 1) != ' ' && CharAt(t, 1) != '\0' && CharAt(t, 2) == ' ') t = " " + t;
-        day = Cut(t, 2);
-        EraseFront(t, 3);
-        month = text::CapitalizeWords(Cut(t, 3));
-      }
-      EraseFront(t, 4);
-    }
-    year = ConvertYear(t);
-  }
-  return Cut(day + month + year, 13);
-}
-
-namespace {
-
-bool AsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool AsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The commonest date, "D MON YYYY" or "DD MON YYYY" in ASCII and nothing
-// else, outside the compact dialect: no qualifier can be in it, so the rules
-// give the day (blank-filled to two), the month capitalised and the year;
-// they are put together here without the general steps.
-std::optional<GedcomDate> PlainDate(std::string_view text, const DateDialect& dialect) {
-  if (dialect.compact || text.size() < 10 || text.size() > 11) return std::nullopt;
-  const size_t dayDigits = text.size() - 9;
-  for (size_t i = 0; i < dayDigits; ++i)
-    if (!AsciiDigit(text[i])) return std::nullopt;
-  const std::string_view rest = text.substr(dayDigits);  // " MON YYYY"
-  if (rest[0] != ' ' || rest[4] != ' ') return std::nullopt;
-  for (size_t i = 1; i <= 3; ++i)
-    if (!AsciiLetter(rest[i])) return std::nullopt;
-  for (size_t i = 5; i <= 8; ++i)
-    if (!AsciiDigit(rest[i])) return std::nullopt;
-  GedcomDate result;
-  result.date = dayDigits == 2 ? std::string(text.substr(0, 2)) : " " + std::string(1, text[0]);
-  result.date += AsciiUpper(rest[1]);
-  result.date += AsciiLower(rest[2]);
-  result.date += AsciiLower(rest[3]);
-  result.date += rest.substr(5, 4);
-  return result;
-}
-
-}  // namespace
-
-namespace {
-
-// The qualifier and date rules, step by step.
-GedcomDate GeneralDate(std::string_view line, const DateDialect& dialect) {
-  std::string text = Without(line, 7);
-  GedcomDate result;
-  result.code = ParseDateQualifier(text, dialect);
-  result.date = ConvertGedcomDate(text, dialect);
-  if (result.date.empty()) result.code.clear();
-  return result;
-}
-
-}  // namespace
-
-GedcomDate ConvertDateLine(std::string_view line, const DateDialect& dialect) {
-  if (std::optional<GedcomDate> plain = PlainDate(WithoutView(line, 7), dialect)) return *plain;
-  return GeneralDate(line, dialect);
-}
-
-void ReadDateCodeLine(std::string_view line, std::string& code) {
-  const size_t p = kDateCodePrefix.size();
-  if (line.size() > p && line[p] != ' ') code = std::string(1, line[p]);
-}
-
-std::array<std::string, 4> ReadPlaceCodes(std::string_view line) {
-  const size_t p = kPlaceCodePrefix.size();
-  std::array<std::string, 4> codes;
-  for (size_t k = 0; k < codes.size(); ++k) {
-    const char c = p + k < line.size() ? line[p + k] : ' ';  // blank beyond the line
-    if (c != ' ') codes[k] = std::string(1, c);
-  }
-  return codes;
-}
 
 void ParseNameLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
-  using store::person_width::kName;
-  using store::person_width::kSuffix;
-  std::string v = ValueOf(line);
-  const size_t slash = v.find('/');
-  if (slash != std::string::npos) {
-    const std::string rest = v.substr(slash + 1);
-    std::string surname = Cut(rest, kName);
-    const size_t lastInRest = rest.rfind('/');
-    if (lastInRest != std::string::npos) {
-      const std::string after = TrimBoth(rest.substr(lastInRest + 1));
-      if (!after.empty()) {
-        if (after.size() > 5 && person.TitleOrNickname.empty())
-          person.TitleOrNickname = Cut(after, kName);
-        else
-          person.Suffix = Cut(after, kSuffix);
-      }
-    }
-    const size_t lastInSurname = surname.rfind('/');
-    if (lastInSurname != std::string::npos && lastInSurname + 1 < surname.size())
-      surname.resize(lastInSurname);
-    std::erase(surname, '/');
-    surname = TrimBoth(surname);
-    v = text::Trim(v.substr(0, slash), 'R');
-    const size_t blank = surname.find(' ');
-    if (searchSuffixes && blank != std::string::npos) {
-      const size_t q = blank + 1;
-      const std::string upper = WithoutQuotesAndParentheses(text::UpperText(surname));
-      for (std::string_view suffix : {"SR", "JR", "II", "III", "IV"}) {
-        if (upper.find(suffix) != q) continue;
-        person.Suffix = Cut(Without(WithoutQuotesAndParentheses(surname), q), kSuffix);
-        surname.resize(q - 1);
-        break;
-      }
-    }
-    person.Surname = surname;
-  }
-  person.FirstName = Cut(text::Words(v, 1, 1), kName);
-  person.Middle1 = Cut(text::Words(v, 2, 1), kName);
-  person.Middle2 = Cut(text::Words(v, 3, 1), kName);
-  if (person.Surname.empty()) person.Surname = "???";
-  if (person.FirstName.empty()) person.FirstName = "???";
-}
-
-bool LooksLikeSuffix(std::string_view title) {
-  const std::string u = WithoutQuotesAndParentheses(text::UpperText(title));
-  const auto begins = [&u](std::string_view x) { return StartsWith(u, x); };
-  return begins("SR") || begins("JR") || begins("II") || u.find("II") == 1 || Contains(u, "III") ||
-         Contains(u, "IV") || u == "V" || u == "X" || begins("IX") || begins("VI") || begins("XI");
+  gedcom::PersonalName name = gedcom::ParseNameLine(line, PersonNameRules(searchSuffixes, person));
+  person.FirstName = std::move(name.firstName);
+  person.Middle1 = std::move(name.middle1);
+  person.Middle2 = std::move(name.middle2);
+  person.Surname = std::move(name.surname);
+  if (name.titleOrNickname) person.TitleOrNickname = std::move(*name.titleOrNickname);
+  if (name.suffix) person.Suffix = std::move(*name.suffix);
 }
 
 void ParseTitleLine(std::string_view line, bool searchSuffixes, store::PersonRecord& person) {
-  const std::string t = TrimBoth(ValueOf(line));
-  if (t.size() <= 5 && searchSuffixes && LooksLikeSuffix(t))
-    person.Suffix = Cut(WithoutQuotesAndParentheses(t), store::person_width::kSuffix);
-  else
-    person.TitleOrNickname = Cut(t, store::person_width::kName);
-}
-
-std::array<std::string, 4> SplitPlace(std::string_view value, size_t width) {
-  // The value with a comma after it: the first three parts end at a comma
-  // each, the fourth is the rest without its trailing commas.
-  const std::string withComma = std::string(value) + ",";
-  std::string_view rest = withComma;
-  std::array<std::string_view, 4> views;
-  for (size_t k = 0; k < 3; ++k) {
-    const size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) continue;
-    views[k] = rest.substr(0, comma);
-    rest.remove_prefix(comma + 1);
-  }
-  while (!rest.empty() && rest.back() == ',') rest.remove_suffix(1);
-  views[3] = rest;
-  std::array<std::string, 4> parts;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    const std::string_view part = text::TrimmedView(views[k], 'B');
-    parts[k] = part.substr(0, std::min(width, part.size()));
-  }
-  return parts;
+  gedcom::TitleValue title = gedcom::ParseTitleLine(line, PersonNameRules(searchSuffixes, person));
+  (title.isSuffix ? person.Suffix : person.TitleOrNickname) = std::move(title.text);
 }
 
 void ReplaceImportChars(store::PersonRecord& person) {
   for (std::string* name : {&person.FirstName, &person.Middle1, &person.Middle2})
-    ReplaceAll(*name, '_', ' ');
+    gedcom::DecodeGivenName(*name);
   for (auto* places : {&person.BirthPlace, &person.DeathPlace, &person.BurialPlace})
-    for (std::string& place : *places) ReplaceAll(place, '_', ',');
+    for (std::string& place : *places) gedcom::DecodePlacePart(place);
 }
 
 void ReplaceImportChars(store::EventRecord& event) {
-  for (std::string& place : event.EventPlace) ReplaceAll(place, '_', ',');
+  for (std::string& place : event.EventPlace) gedcom::DecodePlacePart(place);
 }
 
 void ReplaceImportChars(store::FamilyRecord& family) {
-  for (std::string& place : family.MarriagePlace) ReplaceAll(place, '_', ',');
+  for (std::string& place : family.MarriagePlace) gedcom::DecodePlacePart(place);
 }
 
 }  // namespace ksged

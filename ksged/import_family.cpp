@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "config/config_state.h"
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/date.h"
+#include "gedcom/line_reader.h"
+#include "gedcom/place.h"
 #include "ksged/import_convert.h"
+#include "ksged/import_line.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
@@ -15,30 +18,12 @@
 namespace ksged {
 namespace {
 
-constexpr int kRetryLimit = 9;
+using namespace import_line;
+
 constexpr size_t kCompactDateLength = 9;
 
-std::string& Line() {
-  return Import().CurrentLine;
-}
 FamilyImportState& F() {
   return FamilyImport();
-}
-bool Tag(std::string_view x) {
-  return TagAt3(Line(), x);
-}
-DateDialect Dialect() {
-  return {Import().CompactDialect, Import().ProductFile};
-}
-void TakeDate(std::string& date, std::string& code) {
-  const GedcomDate d = ConvertDateLine(Line(), Dialect());
-  date = d.date;
-  code = d.code;
-  Line().clear();
-}
-void TakeDateCode(std::string& code) {
-  ReadDateCodeLine(Line(), code);
-  Line().clear();
 }
 
 // Reads the lines of a MARR or DIV block. The line that ends the block is a
@@ -61,19 +46,17 @@ void MarriageBlock() {
   store::FamilyRecord& f = F().family;
   bool dateOrPlace = false;
   Block([&f, &dateOrPlace] {
-    if (Tag("DATE") && LevelOf(Line()) == 2) {
+    if (TagBelow("DATE", 1)) {
       TakeDate(f.MarriageDate, f.MarriageDateCode);
       dateOrPlace = true;
     }
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.MarriageDateCode);
-    if (Tag("PLAC") && LevelOf(Line()) == 2) {
-      f.MarriagePlace = SplitPlace(ValueOf(Line()), store::person_width::kPlace);
-      Line().clear();
+    if (TagBelow("PLAC", 1)) {
+      TakePlace(f.MarriagePlace, store::person_width::kPlace);
       dateOrPlace = true;
     }
-    if (Contains(Line(), "KINSTEAD PLACE CODES")) {
-      f.MarriagePlaceCode = ReadPlaceCodes(Line());
-      Line().clear();
+    if (Has("KINSTEAD PLACE CODES")) {
+      TakePlaceCodes(f.MarriagePlaceCode);
     }
   });
   if (!dateOrPlace && f.MarriageDate.empty()) f.MarriageDate = "Y";
@@ -84,8 +67,8 @@ void DivorceBlock() {
   if (text::UpperText(Line().substr(std::min<size_t>(6, Line().size()), 1)) == "Y")
     f.DivorceDate = "Y";
   Block([&f] {
-    if (StartsWith(Line(), "1")) return;
-    if (Tag("DATE") && LevelOf(Line()) == 2) TakeDate(f.DivorceDate, f.DivorceDateCode);
+    if (Starts("1")) return;
+    if (TagBelow("DATE", 1)) TakeDate(f.DivorceDate, f.DivorceDateCode);
     if (Tag("DATA KINSTEAD DATE CODE")) TakeDateCode(f.DivorceDateCode);
   });
 }
@@ -113,18 +96,18 @@ void FamilyTurn() {
     w.namesPerson = true;
     f.HusbandRecord = ReferencedPerson(8);
     w.lineDone = true;
-    Line().clear();
+    Consume();
   }
   if (Tag("WIFE")) {
     w.namesPerson = true;
     f.WifeRecord = ReferencedPerson(8);
     w.lineDone = true;
-    Line().clear();
+    Consume();
   }
-  if (StartsWith(Line(), "1 COMM") && Contains(text::UpperText(Line()), "DID NOT MARRY")) {
+  if (Starts("1 COMM") && gedcom::Contains(text::UpperText(Line()), "DID NOT MARRY")) {
     f.MarriageDateCode = "U";
     w.lineDone = true;
-    Line().clear();
+    Consume();
   }
   if (Tag("CHIL")) {
     ++w.childIndex;
@@ -133,9 +116,9 @@ void FamilyTurn() {
     if (w.childIndex <= store::kMaxChildren)
       f.Children[static_cast<size_t>(w.childIndex - 1)] = child;
     w.lineDone = true;
-    Line().clear();
+    Consume();
   }
-  if (StartsWith(Line(), "1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
+  if (Starts("1 NOTE") && Import().notesMode != 4) CopyFamilyNote();
   if (++w.retry > kRetryLimit) w.lineDone = true;
 }
 
@@ -222,7 +205,7 @@ uint16_t ReferencedPerson(int column) {
   } else {
     column = 9;
   }
-  return LookupXref(PointerXref(Line(), static_cast<size_t>(column)));
+  return LookupXref(gedcom::PointerXref(Line(), static_cast<size_t>(column)));
 }
 
 bool AllocateFamilyNumber() {
@@ -297,7 +280,7 @@ bool ImportFamily() {
   w.family.MarriagePlaceCode = config::Configuration().Config.DefaultMarriagePlaceCode;
   do {
     FamilyTurn();
-  } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
+  } while (!Starts("0 ") && !AtEndOfFile());
   CloseImportNoteFile();
   KeepLinksWhole();
   // A family whose persons were none of them imported (the file names no

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/palette.h"
-#include "ksged/gedcom_line_reader.h"
+#include "ksged/import_line.h"
 #include "ksged/import_state.h"
 #include "text/text_utils.h"
 #include "tui/keyboard.h"
@@ -19,9 +19,7 @@ constexpr int kLastRow = 20;
 constexpr int kFooterRow = 24;
 constexpr std::string_view kTitle = "This information was found in the gedcom file:";
 
-std::string& Line() {
-  return Import().CurrentLine;
-}
+using namespace import_line;
 
 void WriteFooter(std::string_view text) {
   const config::PaletteState& p = config::Palette();
@@ -64,58 +62,58 @@ void ShowRow(std::string_view label, int column, std::string_view value) {
 }
 
 void ShowLabelled(std::string_view label) {
-  ShowRow(label, 18, ValueOf(Line()));
-  Line().clear();
+  ShowRow(label, 18, Value());
+  Consume();
 }
 
 // Lines below an ADDR, NOTE or COMM line: those of a deeper level, their CONT
 // lines shown at `column`.
 void ShowContinuations(int level, int column, size_t width) {
   ReadGedcomLine();
-  while (!Line().empty() && LevelOf(Line()) >= level) {
-    if (TagAt3(Line(), "CONT")) ShowRow("", column, ValueOf(Line()).substr(0, width));
+  while (!Line().empty() && Level() >= level) {
+    if (Tag("CONT")) ShowRow("", column, Value().substr(0, width));
     ReadGedcomLine();
   }
 }
 
 void ShowSource() {
   ImportState& s = Import();
-  const std::string value = ValueOf(Line());
-  if (Contains(value, "Kinstead")) s.ProductFile = true;
-  if (StartsWith(value, "KSDF")) s.KsdfFile = true;
+  const std::string value = Value();
+  if (gedcom::Contains(value, "Kinstead")) s.ProductFile = true;
+  if (gedcom::StartsWith(value, "KSDF")) s.KsdfFile = true;
   ShowLabelled("Created by");
   ReadGedcomLine();
-  if (TagAt3(Line(), "VERS")) {
-    ShowRow("", 18, "version " + ValueOf(Line()));
-    Line().clear();
+  if (Tag("VERS")) {
+    ShowRow("", 18, "version " + Value());
+    Consume();
   }
 }
 
 void ShowChecks() {
-  if (TagAt3(Line(), "SOUR")) ShowSource();
-  if (TagAt3(Line(), "FILE")) ShowLabelled("Filename");
-  if (TagAt3(Line(), "CHAR")) ShowLabelled("Char set");
-  if (TagAt3(Line(), "DEST")) ShowLabelled("Destination");
-  if (TagAt3(Line(), "GEDC")) {
+  if (Tag("SOUR")) ShowSource();
+  if (Tag("FILE")) ShowLabelled("Filename");
+  if (Tag("CHAR")) ShowLabelled("Char set");
+  if (Tag("DEST")) ShowLabelled("Destination");
+  if (Tag("GEDC")) {
     ReadGedcomLine();
-    if (TagAt3(Line(), "VERS")) {
-      ShowRow("Utilizes", 18, ": Gedcom version " + ValueOf(Line()));
-      Line().clear();
+    if (Tag("VERS")) {
+      ShowRow("Utilizes", 18, ": Gedcom version " + Value());
+      Consume();
     }
   }
-  if (TagAt3(Line(), "DATE")) ShowLabelled("Filedate");
-  if (TagAt3(Line(), "TIME")) ShowLabelled("Filetime");
-  if (TagAt3(Line(), "NAME")) ShowLabelled("Submitter");
-  if (TagAt3(Line(), "ADDR")) {
-    const int level = LevelOf(Line()) + 1;
+  if (Tag("DATE")) ShowLabelled("Filedate");
+  if (Tag("TIME")) ShowLabelled("Filetime");
+  if (Tag("NAME")) ShowLabelled("Submitter");
+  if (Tag("ADDR")) {
+    const int level = Level() + 1;
     ShowLabelled("Address");
     ShowContinuations(level, 18, 62);
   }
-  if (TagAt3(Line(), "PHON")) ShowLabelled("Phone");
-  if (TagAt3(Line(), "NOTE") || TagAt3(Line(), "COMM")) {
-    const int level = LevelOf(Line()) + 1;
+  if (Tag("PHON")) ShowLabelled("Phone");
+  if (Tag("NOTE") || Tag("COMM")) {
+    const int level = Level() + 1;
     ShowRow("", 3, "Notes:");
-    ShowRow("", 3, ValueOf(Line()).substr(0, 76));
+    ShowRow("", 3, Value().substr(0, 76));
     ShowContinuations(level, 3, 76);
   }
 }
@@ -128,7 +126,7 @@ void ShowHeaderInfo() {
   do {
     ReadGedcomLine();
     ShowChecks();
-  } while (!StartsWith(Line(), "0 ") && !AtEndOfFile());
+  } while (!Starts("0 ") && !AtEndOfFile());
 }
 
 }  // namespace ksged

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/date.h"
+#include "gedcom/line_reader.h"
+#include "gedcom/note.h"
+#include "gedcom/place.h"
 #include "ksged/import_convert.h"
+#include "ksged/import_line.h"
 #include "ksged/import_slots.h"
 #include "ksged/import_state.h"
 #include "store/file_set.h"
@@ -20,60 +24,18 @@ namespace {
 using store::SupplementaryKind;
 using Kind = store::SupplementaryKind;
 
+using namespace import_line;
+
 constexpr uint16_t kMaxRecordNumber = 65535;
-constexpr int kRetryLimit = 9;
 constexpr size_t kNewSuffixLength = 5;
 
-// ---- Small helpers on the current line ----
+// ---- The working person ----
 
-std::string& Line() {
-  return Import().CurrentLine;
-}
 PersonImportState& W() {
   return PersonImport();
 }
 store::PersonRecord& P() {
   return PersonImport().person;
-}
-void Consume() {
-  Line().clear();
-}
-bool Starts(std::string_view x) {
-  return StartsWith(Line(), x);
-}
-bool Tag(std::string_view x) {
-  return TagAt3(Line(), x);
-}
-bool Has(std::string_view x) {
-  return Contains(Line(), x);
-}
-std::string Value() {
-  return ValueOf(Line());
-}
-// Tag x at column 3 on a line one level below a block line of `level`: a
-// block takes its date, place and note only from there, not from the lines
-// of a source citation or another structure inside it.
-bool TagBelow(std::string_view x, int level) {
-  return LevelOf(Line()) == level + 1 && Tag(x);
-}
-DateDialect Dialect() {
-  return {Import().CompactDialect, Import().ProductFile};
-}
-// D: the date of the line and its qualifier; the line is consumed.
-void TakeDate(std::string& date, std::string& code) {
-  const GedcomDate d = ConvertDateLine(Line(), Dialect());
-  date = d.date;
-  code = d.code;
-  Consume();
-}
-// C: a product date-code line; consumed.
-void TakeDateCode(std::string& code) {
-  ReadDateCodeLine(Line(), code);
-  Consume();
-}
-void TakePlace(std::array<std::string, 4>& places, size_t width) {
-  places = SplitPlace(Value(), width);
-  Consume();
 }
 void ReadLine() {
   ReadGedcomLine();
@@ -157,7 +119,7 @@ void TakeSource(std::string_view label) {
   Start(Kind::Source, W().source);
   const std::string value = Value();
   std::string text = value;
-  if (StartsWith(value, "@")) {
+  if (gedcom::StartsWith(value, "@")) {
     const std::string pointer = value.substr(1);
     const std::string id = pointer.substr(0, pointer.find('@'));
     text = FindSourceTitle(id).value_or(pointer);
@@ -203,8 +165,7 @@ void LifeEventSubLine(LifeEvent which) {
     }
   }
   if (Has("KINSTEAD PLACE CODES")) {
-    placeCodes = ReadPlaceCodes(Line());
-    Consume();
+    TakePlaceCodes(placeCodes);
   }
   if (Starts("2 SOUR") && !store::TestFlag(p.PersonFlags, store::kFlagSource)) {
     static constexpr std::string_view kLabels[] = {"BIRTH", "DEATH", "BURIAL"};
@@ -214,7 +175,7 @@ void LifeEventSubLine(LifeEvent which) {
 
 // "1 DEAT Y": the event took place, no date is recorded.
 void TakeEventWithoutDate(LifeEvent which) {
-  const std::string_view value = text::TrimmedView(WithoutView(Line(), 7), 'B');
+  const std::string_view value = text::TrimmedView(gedcom::WithoutView(Line(), 7), 'B');
   if (value != "Y" && value != "y") return;
   store::PersonRecord& p = P();
   switch (which) {
@@ -266,7 +227,7 @@ void AddressBlock() {
       Consume();
     }
     if (Tag("DATA") && Has("MAIL TO:")) {
-      a.MailTo = Without(Line(), std::string_view("2 DATA KINSTEAD: MAIL TO: ").size());
+      a.MailTo = gedcom::Without(Line(), std::string_view("2 DATA KINSTEAD: MAIL TO: ").size());
       Consume();
     }
     if (Tag("PHON")) {
@@ -334,7 +295,7 @@ void EventBlock(Kind kind) {
   const store::StoreFile file = store::FileOf(kind);
   UseSupplementaryFile(file);
   Start(kind, e);
-  const int level = LevelOf(Line());
+  const int level = Level();
   if (text::WordCount(Line()) > 2) TakeDate(e.EventDate, e.EventDateCode);
   Block([&e, level] {
     if (TagBelow("DATE", level)) TakeDate(e.EventDate, e.EventDateCode);
@@ -355,8 +316,8 @@ void EventBlock(Kind kind) {
 std::string CensusYearOfLine() {
   if (Tag("YEAR")) return Value().substr(0, 4);
   constexpr size_t kYearStart = 5;  // day and month before it
-  const std::string date = ConvertDateLine(Line(), Dialect()).date;
-  return text::Trim(Without(date, kYearStart).substr(0, 4), 'B');
+  const std::string date = gedcom::ConvertDateLine(Line(), Dialect()).date;
+  return text::Trim(gedcom::Without(date, kYearStart).substr(0, 4), 'B');
 }
 
 void CensusBlock() {
@@ -422,7 +383,8 @@ void NameChangeBlock() {
     ReadLine();
   }
   if (Starts("2 DATA KINSTEAD NAME ORDER:")) {
-    n.NewNameOrder = Without(Line(), std::string_view("2 DATA KINSTEAD NAME ORDER: ").size());
+    n.NewNameOrder =
+        gedcom::Without(Line(), std::string_view("2 DATA KINSTEAD NAME ORDER: ").size());
     std::erase(n.NewNameOrder, ' ');
     ReadLine();
   }
@@ -438,11 +400,11 @@ void PassengerSubLine() {
   PersonImportState& w = W();
   store::PassengerListRecord& l = w.passengers;
   const std::string upper = text::UpperText(Line());
-  if (Contains(upper, "EVEN EMBARKMENT")) {
+  if (gedcom::Contains(upper, "EVEN EMBARKMENT")) {
     w.embarkation = true;
     w.arrival = false;
   }
-  if (Contains(upper, "EVEN ARRIVAL")) {
+  if (gedcom::Contains(upper, "EVEN ARRIVAL")) {
     w.embarkation = false;
     w.arrival = true;
   }
@@ -483,22 +445,22 @@ void PassengerBlock() {
 void SsnBlock() {
   store::SsnRecord& s = W().ssn;
   Start(Kind::Ssn, s);
-  s.SsNumber = Without(Line(), Starts("1 SSN") ? 6 : 12);
+  s.SsNumber = gedcom::Without(Line(), Starts("1 SSN") ? 6 : 12);
   Consume();
   ReadLine();
   if (Has("COMM ISSUED:")) {
-    s.SsIssued = Without(Line(), 15);
+    s.SsIssued = gedcom::Without(Line(), 15);
     ReadLine();
   }
   if (Has("COMM RESIDED:")) {
-    s.SsResided = Without(Line(), 16);
+    s.SsResided = gedcom::Without(Line(), 16);
     Consume();
     ReadLine();
   }
   // The writer's last line of the block; a line that is not it is left for
   // the dispatch.
   if (Has("COMM SSN NOTE:")) {
-    s.SsNote = Without(Line(), std::string_view("2 COMM SSN NOTE: ").size());
+    s.SsNote = gedcom::Without(Line(), std::string_view("2 COMM SSN NOTE: ").size());
     Consume();
   }
   WriteStarted(Kind::Ssn, s);
@@ -535,7 +497,7 @@ void MilitaryBlock() {
 void MembershipLine() {
   store::MiscRecord& m = W().misc;
   Start(Kind::Misc, m);
-  Line() = Without(Line(), 19);
+  Line() = gedcom::Without(Line(), 19);
   for (std::string& entry : m.Membership) {
     if (!entry.empty()) continue;
     entry = Line();
@@ -547,7 +509,7 @@ void MembershipLine() {
 void AchievementBlock() {
   store::MiscRecord& m = W().misc;
   Start(Kind::Misc, m);
-  Line() = Without(Line(), 20);
+  Line() = gedcom::Without(Line(), 20);
   W().retry = 0;
   for (store::Achievement& a : m.Achievement) {
     if (!a.AchievementText.empty()) continue;
@@ -591,7 +553,7 @@ void InternalNoteLines() {
     std::string_view text = line;
     bool placed = false;
     while (w.noteLineIndex <= 4 && (!placed || !text.empty())) {
-      const size_t n = WrapPoint(text, kInternalNoteLineLength);
+      const size_t n = gedcom::WrapPoint(text, kInternalNoteLineLength);
       w.notes.NoteLine[static_cast<size_t>(w.noteLineIndex - 1)] = text.substr(0, n);
       ++w.noteLineIndex;
       text.remove_prefix(n);
@@ -642,7 +604,7 @@ struct LineFacts {
 };
 
 LineFacts FactsOf(std::string_view line) {
-  return {line.size() > 2 ? line[2] : '\0', Contains(line, "COMM ")};
+  return {line.size() > 2 ? line[2] : '\0', gedcom::Contains(line, "COMM ")};
 }
 
 // An entry applies when `test` holds; entries whose test needs a given
@@ -712,12 +674,13 @@ constexpr PersonEntry kPersonTable[] = {
      }},
     {0, [](const LineFacts&) { return Tag("AFN") || (Starts("1 RFN") && Import().CompactDialect); },
      [] {
-       P().IdNumber = text::Trim(Without(Line(), 6), 'B');
+       P().IdNumber = text::Trim(gedcom::Without(Line(), 6), 'B');
        Consume();
      }},
     {'D', [](const LineFacts&) { return Tag("DATA KINSTEAD NAME ORDER:"); },
      [] {
-       P().NameOrder = Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
+       P().NameOrder =
+           gedcom::Without(Line(), std::string_view("1 DATA KINSTEAD NAME ORDER: ").size());
        std::erase(P().NameOrder, ' ');
        Consume();
      }},
@@ -739,12 +702,12 @@ constexpr PersonEntry kPersonTable[] = {
     {'C', [](const LineFacts&) { return Tag("CENS"); }, CensusBlock},
     {'E',
      [](const LineFacts&) {
-       return Starts("1 EVEN") && Contains(text::UpperText(Line()), "PASSENGER LIST");
+       return Starts("1 EVEN") && gedcom::Contains(text::UpperText(Line()), "PASSENGER LIST");
      },
      PassengerBlock},
     {'N', [](const LineFacts&) { return Starts("1 NOTE Social Security") && Import().KsdfFile; },
      [] {
-       W().ssn.SsNumber = Without(Line(), 31);
+       W().ssn.SsNumber = gedcom::Without(Line(), 31);
        std::erase(W().ssn.SsNumber, '-');
        Consume();
      }},
@@ -756,13 +719,13 @@ constexpr PersonEntry kPersonTable[] = {
     {0, [](const LineFacts& f) { return f.comm && Has("COMM POLITICAL PARTY:"); },
      [] {
        Start(Kind::Misc, W().misc);
-       W().misc.PoliticalParty = Without(Line(), 24);
+       W().misc.PoliticalParty = gedcom::Without(Line(), 24);
        Consume();
      }},
     {0, [](const LineFacts& f) { return f.comm && Has("COMM HOBBIES:"); },
      [] {
        Start(Kind::Misc, W().misc);
-       W().misc.Hobbies = Without(Line(), 16);
+       W().misc.Hobbies = gedcom::Without(Line(), 16);
        Consume();
      }},
     {'M', [](const LineFacts&) { return Starts("1 MILI"); }, MilitaryBlock},
@@ -869,7 +832,7 @@ void ImportIndividual() {
   w.person.NameOrder = "1234";
   if (!AllocatePersonNumber()) return;
   CopyDefaultPlaceCodes(w.person);
-  AppendXref(RecordXref(Line()), w.person.RecordNumber);
+  AppendXref(gedcom::RecordXref(Line()), w.person.RecordNumber);
   if (run.KsdfFile) Start(Kind::Ssn, w.ssn);
   ReadLine();
   do {

@@ -6,8 +6,8 @@
 
 #include "config/config_state.h"
 #include "config/palette.h"
+#include "gedcom/line_reader.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_line_reader.h"
 #include "ksged/import_family.h"
 #include "ksged/import_header.h"
 #include "ksged/import_individual.h"
@@ -186,17 +186,18 @@ class GatheredWrites {
 // says that the line after them is CurrentLine.
 bool CollectSourceRecord() {
   ImportState& s = Import();
-  std::string rest = Without(s.CurrentLine, 3);
+  std::string rest = gedcom::Without(s.CurrentLine, 3);
   const size_t at = rest.find('@');
   const std::string xref = rest.substr(0, std::min(at, rest.size()));
-  rest = at == std::string::npos ? std::string() : Without(rest, at + 1 + 6);
+  rest = at == std::string::npos ? std::string() : gedcom::Without(rest, at + 1 + 6);
   std::string title = text::Trim(rest, 'B');
   s.CurrentLine.clear();
   const bool readBelow = title.empty();
   if (readBelow) {
-    for (ReadGedcomLine(); LevelOf(s.CurrentLine) > 0; ReadGedcomLine())
-      if (title.empty() && LevelOf(s.CurrentLine) == 1 && TagAt3(s.CurrentLine, "TITL"))
-        title = text::Trim(ValueOf(s.CurrentLine), 'B');
+    for (ReadGedcomLine(); gedcom::LevelOf(s.CurrentLine) > 0; ReadGedcomLine())
+      if (title.empty() && gedcom::LevelOf(s.CurrentLine) == 1 &&
+          gedcom::TagAt3(s.CurrentLine, "TITL"))
+        title = text::Trim(gedcom::ValueOf(s.CurrentLine), 'B');
   }
   AppendSourceTitle(xref, title);
   return readBelow;
@@ -208,16 +209,17 @@ void PassOne() {
   int turn = 0;
   for (;;) {
     if (s.interactive && tui::KeyPressed() && tui::GetKey() == kEscape) s.ImportAborted = true;
-    if (!StartsWith(s.CurrentLine, "0 ") || turn > 1) {
+    if (!gedcom::StartsWith(s.CurrentLine, "0 ") || turn > 1) {
       ReadGedcomLine();
       turn = 0;
     }
-    if (StartsWith(s.CurrentLine, "0 HEAD")) ShowHeaderInfo();
-    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SUBM")) ShowHeaderInfo();
-    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ SOUR")) {
+    if (gedcom::StartsWith(s.CurrentLine, "0 HEAD")) ShowHeaderInfo();
+    if (gedcom::StartsWith(s.CurrentLine, "0 @") && gedcom::Contains(s.CurrentLine, "@ SUBM"))
+      ShowHeaderInfo();
+    if (gedcom::StartsWith(s.CurrentLine, "0 @") && gedcom::Contains(s.CurrentLine, "@ SOUR")) {
       if (CollectSourceRecord()) turn = -1;  // the line after it is examined next
     }
-    if (StartsWith(s.CurrentLine, "0 @") && Contains(s.CurrentLine, "@ NOTE")) {
+    if (gedcom::StartsWith(s.CurrentLine, "0 @") && gedcom::Contains(s.CurrentLine, "@ NOTE")) {
       // The line after the note record is examined in the next turn.
       CollectNoteRecord();
       turn = -1;
@@ -243,8 +245,8 @@ void PassTwo() {
                            StoreFile::PassengerList});
   ReadGedcomLine();
   while (!s.ImportAborted) {
-    if (StartsWith(s.CurrentLine, "0 @") &&
-        (Contains(s.CurrentLine, "@ INDI") || Contains(s.CurrentLine, "@INDI")))
+    if (gedcom::StartsWith(s.CurrentLine, "0 @") &&
+        (gedcom::Contains(s.CurrentLine, "@ INDI") || gedcom::Contains(s.CurrentLine, "@INDI")))
       ImportIndividual();
     else
       ReadNextLevelZeroLine();
@@ -278,8 +280,9 @@ void PassThree() {
     GatheredWrites gathered({StoreFile::Family, StoreFile::Person});
     ReadGedcomLine();
     while (!s.ImportAborted) {
-      const bool record = StartsWith(s.CurrentLine, "0 @");
-      if (record && (Contains(s.CurrentLine, "@ FAM") || Contains(s.CurrentLine, "@FAM"))) {
+      const bool record = gedcom::StartsWith(s.CurrentLine, "0 @");
+      if (record &&
+          (gedcom::Contains(s.CurrentLine, "@ FAM") || gedcom::Contains(s.CurrentLine, "@FAM"))) {
         if (!ImportFamily()) break;
       } else {
         ReadNextLevelZeroLine();
@@ -296,7 +299,7 @@ void PassThree() {
 void EndOfRun() {
   ImportState& s = Import();
   DrawImportCounters();
-  s.reader = GedcomLineReader();
+  s.reader = gedcom::GedcomLineReader();
   store::Store().settings.NeedsReindex = true;
   config::WriteCurrentSettings();
   RemoveImportTempFiles();
@@ -330,7 +333,7 @@ class TempFilesRemoval {
 
 void OpenImportFiles(const std::string& gedcomFileName) {
   ImportState& s = Import();
-  s.reader = GedcomLineReader::OpenFile(gedcomFileName);
+  s.reader = gedcom::GedcomLineReader::OpenFile(gedcomFileName);
   s.reader.DetectCharset();
   CreateImportTempFiles();
 }

@@ -6,6 +6,7 @@
 
 #include "config/config_state.h"
 #include "config/palette.h"
+#include "gedcom/note.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
@@ -199,17 +200,19 @@ bool IsCompactDateValue(std::string_view value) {
 
 // What a line inside a person or family record says of the dialect.
 DialectSign SignOf(std::string_view line) {
-  if (LevelOf(line) == 0 || line.size() < 6) return DialectSign::None;
-  if (TagAt3(line, "HUSB") || TagAt3(line, "WIFE") || TagAt3(line, "CHIL"))
-    return Contains(line, "@") ? DialectSign::Normal : DialectSign::Compact;
-  if (TagAt3(line, "DATE"))
-    return IsCompactDateValue(WithoutView(line, 7)) ? DialectSign::Compact : DialectSign::Normal;
+  if (gedcom::LevelOf(line) == 0 || line.size() < 6) return DialectSign::None;
+  if (gedcom::TagAt3(line, "HUSB") || gedcom::TagAt3(line, "WIFE") || gedcom::TagAt3(line, "CHIL"))
+    return gedcom::Contains(line, "@") ? DialectSign::Normal : DialectSign::Compact;
+  if (gedcom::TagAt3(line, "DATE"))
+    return IsCompactDateValue(gedcom::WithoutView(line, 7)) ? DialectSign::Compact
+                                                            : DialectSign::Normal;
   return DialectSign::None;
 }
 
 bool IsPersonOrFamilyRecordLine(std::string_view line) {
-  return StartsWith(line, "0 @") && (Contains(line, "@ INDI") || Contains(line, "@INDI") ||
-                                     Contains(line, "@ FAM") || Contains(line, "@FAM"));
+  return gedcom::StartsWith(line, "0 @") &&
+         (gedcom::Contains(line, "@ INDI") || gedcom::Contains(line, "@INDI") ||
+          gedcom::Contains(line, "@ FAM") || gedcom::Contains(line, "@FAM"));
 }
 
 }  // namespace
@@ -224,7 +227,7 @@ void DecideCompactDialect() {
   DialectSign sign = DialectSign::None;
   while (sign == DialectSign::None && !s.reader.AtEnd()) {
     s.reader.ReadLine(line);
-    if (LevelOf(line) == 0 && !line.empty())
+    if (gedcom::LevelOf(line) == 0 && !line.empty())
       inRecord = IsPersonOrFamilyRecordLine(line);
     else if (inRecord)
       sign = SignOf(line);
@@ -239,7 +242,7 @@ bool AtEndOfFile() {
 
 bool AtBlockEnd() {
   const ImportState& s = Import();
-  return (LevelOf(s.CurrentLine) < 2 && !s.CurrentLine.empty()) || AtEndOfFile();
+  return (gedcom::LevelOf(s.CurrentLine) < 2 && !s.CurrentLine.empty()) || AtEndOfFile();
 }
 
 void DrawImportCounters() {
@@ -435,55 +438,33 @@ void CloseImportNoteFile() {
 namespace ksged {
 namespace {
 
-enum class NoteForm { Inline, Record };
-
-// Lines that go on with a note: under a NOTE of a record, every line one
-// level down (in the compact dialect, NOTE and CONT lines of any level);
-// under a note record, its CONT and CONC lines.
-bool ContinuesNote(std::string_view line, NoteForm form) {
-  if (form == NoteForm::Record)
-    return LevelOf(line) == 1 && (TagAt3(line, "CONT") || TagAt3(line, "CONC"));
-  if (Import().CompactDialect) return TagAt3(line, "NOTE") || TagAt3(line, "CONT");
-  return StartsWith(line, "2 ");
-}
-
-void ReadNoteContinuations(std::vector<std::string>& lines, NoteForm form) {
+void ReadNoteContinuations(std::vector<std::string>& lines, gedcom::NoteForm form) {
   ImportState& s = Import();
-  for (ReadGedcomLine(); ContinuesNote(s.CurrentLine, form); ReadGedcomLine()) {
-    const std::string_view text = WithoutView(s.CurrentLine, 7);
-    if (TagAt3(s.CurrentLine, "CONC") && !lines.empty())
-      lines.back() += text;
-    else
-      lines.emplace_back(text);
-  }
+  for (ReadGedcomLine(); gedcom::ContinuesNote(s.CurrentLine, form, s.CompactDialect);
+       ReadGedcomLine())
+    gedcom::AddNoteContinuation(lines, s.CurrentLine);
 }
 
 // The note record a NOTE value points to, or null.
 const std::vector<std::string>* PointedNoteRecord(std::string_view value) {
   const ImportState& s = Import();
-  if (s.noteRecords.empty() || value.size() < 3 || value.front() != '@') return nullptr;
-  while (value.back() == ' ') value.remove_suffix(1);
-  if (value.size() < 3 || value.back() != '@') return nullptr;
-  const auto it = s.noteRecords.find(value.substr(1, value.size() - 2));
+  if (s.noteRecords.empty()) return nullptr;
+  const std::optional<std::string_view> xref = gedcom::PointedNoteXref(value);
+  if (!xref) return nullptr;
+  const auto it = s.noteRecords.find(*xref);
   return it == s.noteRecords.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-size_t WrapPoint(std::string_view text, size_t width) {
-  if (text.size() <= width) return text.size();
-  const size_t blank = text.rfind(' ', width - 1);
-  return blank == std::string_view::npos || blank == 0 ? width : blank + 1;
-}
-
 std::vector<std::string> ReadNoteText() {
-  const std::string_view value = WithoutView(Import().CurrentLine, 7);
+  const std::string_view value = gedcom::WithoutView(Import().CurrentLine, 7);
   std::vector<std::string> lines;
   if (const std::vector<std::string>* record = PointedNoteRecord(value))
     lines = *record;
   else
     lines.emplace_back(value);
-  ReadNoteContinuations(lines, NoteForm::Inline);
+  ReadNoteContinuations(lines, gedcom::NoteForm::Inline);
   return lines;
 }
 
@@ -495,18 +476,19 @@ std::string NoteValue(std::string_view value) {
 
 void CollectNoteRecord() {
   ImportState& s = Import();
-  const std::string_view rest = WithoutView(s.CurrentLine, 3);
+  const std::string_view rest = gedcom::WithoutView(s.CurrentLine, 3);
   const size_t at = std::min(rest.find('@'), rest.size());
   std::string xref(rest.substr(0, at));
-  std::vector<std::string> lines = {std::string(WithoutView(rest, at + 1 + 6))};  // after " NOTE "
-  ReadNoteContinuations(lines, NoteForm::Record);
+  std::vector<std::string> lines = {
+      std::string(gedcom::WithoutView(rest, at + 1 + 6))};  // after " NOTE "
+  ReadNoteContinuations(lines, gedcom::NoteForm::Record);
   s.noteRecords.try_emplace(std::move(xref), std::move(lines));
 }
 
 void WriteNoteText(const std::vector<std::string>& lines) {
   for (std::string_view rest : lines) {
     do {
-      const size_t n = WrapPoint(rest, kNoteFileLineLength);
+      const size_t n = gedcom::WrapPoint(rest, kNoteFileLineLength);
       WriteImportNoteLine(rest.substr(0, n));
       rest.remove_prefix(n);
     } while (!rest.empty());

@@ -33,7 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 #include "ksged/import_slots.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
@@ -104,7 +104,7 @@ struct ImportState {
   // Where messages go when there is no screen (standard error).
   std::ostream* log = nullptr;
 
-  GedcomLineReader reader;
+  gedcom::GedcomLineReader reader;
   std::string CurrentLine;
   uint8_t PassNumber = 1;
   int32_t LineCount = 0;
@@ -239,12 +239,6 @@ namespace ksged {
 // Widths of the places a note line goes to.
 constexpr size_t kNoteFileLineLength = 255;
 constexpr size_t kInternalNoteLineLength = 76;
-
-// How many characters of `text` go into a place of `width`: all of it when
-// it fits; otherwise up to and including the last blank that leaves the
-// piece within `width`, or `width` when there is none. The rest goes on in
-// the next line, so no character is lost.
-size_t WrapPoint(std::string_view text, size_t width);
 
 // The lines of the note whose NOTE line is CurrentLine (its text from column
 // 8) and of the continuation lines after it: a CONC line continues the line

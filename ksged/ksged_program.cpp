@@ -6,7 +6,7 @@
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "ksged/import_state.h"
 #include "ksged/main_menu.h"
 #include "platform/dos_fs.h"

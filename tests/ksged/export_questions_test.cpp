@@ -1,7 +1,7 @@
 // The Ancestral File question, the notes question and the options screen.
 #include "ksged/export_questions.h"
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 
 namespace gedcom_test {
 namespace {

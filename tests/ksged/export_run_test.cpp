@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 #include "ksged/ksged_program.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"

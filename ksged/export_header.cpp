@@ -1,10 +1,10 @@
-#include "ksged/gedcom_header.h"
+#include "ksged/export_header.h"
 
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
+#include "ksged/export_output.h"
 #include "ksged/export_questions.h"
-#include "ksged/gedcom_writer.h"
 #include "platform/key_codes.h"
 #include "text/text_utils.h"
 #include "tui/form_engine.h"

@@ -1,16 +1,17 @@
+#include "gedcom/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ksged/gedcom_line_reader.h"
-#include "ksged/gedcom_reader_charset.h"
+#include "gedcom/charset.h"
 
 namespace {
 
-using ksged::GedcomCharset;
-using ksged::GedcomLineReader;
+using gedcom::GedcomCharset;
+using gedcom::GedcomLineReader;
 
 struct Read {
   std::vector<std::string> lines;
@@ -62,7 +63,7 @@ TEST(GedcomLineReader, LinesAcrossBlockBoundariesAndControlBytesStayWhole) {
   // A line that straddles the 10000-byte block, tabs, Ctrl-Z and NUL bytes.
   std::string filler = "1 NOTE " + std::string(200, 'a') + "\n";
   std::string bytes;
-  while (bytes.size() < ksged::kGedcomBlockSize - 5) bytes += filler;
+  while (bytes.size() < gedcom::kGedcomBlockSize - 5) bytes += filler;
   const std::string straddling = std::string("1 SEX \t\x1A") + '\0' + "F";
   bytes += straddling + "\n";
   const Read r = ReadAll(bytes);
@@ -75,7 +76,7 @@ TEST(GedcomLineReader, LinesAcrossBlockBoundariesAndControlBytesStayWhole) {
 // end, a byte-order mark, and UTF-8 lines beginning with converted bytes.
 TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
   std::string straddle;
-  while (straddle.size() < ksged::kGedcomBlockSize - 50) straddle += "1 NOTE filler\r\n";
+  while (straddle.size() < gedcom::kGedcomBlockSize - 50) straddle += "1 NOTE filler\r\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"CR LF", "0 HEAD\r\n1 SOUR X\r\n2 VERS 1\r\n0 @I1@ INDI\r\n1 SEX M\r\n0 TRLR\r\n"},
       {"LF and CR", "0 HEAD\n1 SOUR X\n0 @I1@ INDI\r1 SEX M\r0 TRLR\r"},
@@ -223,22 +224,22 @@ TEST(GedcomCharset, ConversionTable) {
       // Bytes as they stand.
       {"\x82\x81\xFF", GedcomCharset::AsIs, "\x82\x81\xFF"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ksged::ConvertToCp437(c.in, c.charset), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(gedcom::ConvertToCp437(c.in, c.charset), c.out) << c.in;
 }
 
 TEST(GedcomLineTests, PositionsOfTagsAndIdentifiers) {
-  EXPECT_TRUE(ksged::TagAt3("2 TITL Rev.", "TITL"));
-  EXPECT_TRUE(ksged::TagAt3("1 TITL Dr", "TITL"));
-  EXPECT_FALSE(ksged::TagAt3("1 NOTE TITL", "TITL"));
-  EXPECT_FALSE(ksged::TagAt3("10 TITL x", "TITL"));
-  EXPECT_EQ(ksged::LevelOf("2 DATE"), 2);
-  EXPECT_EQ(ksged::LevelOf("x DATE"), 0);
-  EXPECT_EQ(ksged::LevelOf(""), 0);
-  EXPECT_EQ(ksged::RecordXref("0 @I12@ INDI"), "I12");
-  EXPECT_EQ(ksged::RecordXref("0 @ABCDEFGHIJKLMNOP@ INDI"), "ABCDEFGHIJ");
-  EXPECT_EQ(ksged::RecordXref("0 @"), "");
-  EXPECT_EQ(ksged::PointerXref("1 CHIL @I7@", 9), "I7");
-  EXPECT_EQ(ksged::PointerXref("1 CHIL", 9), "");
+  EXPECT_TRUE(gedcom::TagAt3("2 TITL Rev.", "TITL"));
+  EXPECT_TRUE(gedcom::TagAt3("1 TITL Dr", "TITL"));
+  EXPECT_FALSE(gedcom::TagAt3("1 NOTE TITL", "TITL"));
+  EXPECT_FALSE(gedcom::TagAt3("10 TITL x", "TITL"));
+  EXPECT_EQ(gedcom::LevelOf("2 DATE"), 2);
+  EXPECT_EQ(gedcom::LevelOf("x DATE"), 0);
+  EXPECT_EQ(gedcom::LevelOf(""), 0);
+  EXPECT_EQ(gedcom::RecordXref("0 @I12@ INDI"), "I12");
+  EXPECT_EQ(gedcom::RecordXref("0 @ABCDEFGHIJKLMNOP@ INDI"), "ABCDEFGHIJ");
+  EXPECT_EQ(gedcom::RecordXref("0 @"), "");
+  EXPECT_EQ(gedcom::PointerXref("1 CHIL @I7@", 9), "I7");
+  EXPECT_EQ(gedcom::PointerXref("1 CHIL", 9), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Character sets of GEDCOM files read by the importer. Texts in memory are
+// Character sets of the GEDCOM files that are read. Texts in memory are
 // code page 437; a file that declares UTF-8 (or starts with its byte-order
 // mark), ANSEL or ANSI (Windows-1252) has every line converted as it is read.
 // A character without a code page 437 form becomes its unaccented letter (or
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace ksged {
+namespace gedcom {
 
 enum class GedcomCharset { AsIs, Utf8, Ansel, Windows1252 };
 
@@ -33,4 +33,4 @@ std::string Utf16ToUtf8(std::span<const uint8_t> in, bool bigEndian, bool last, 
 // its letter without accents, else "?".
 std::string UnicodeCharToCp437(char32_t ch);
 
-}  // namespace ksged
+}  // namespace gedcom

@@ -1,6 +1,6 @@
-// The GEDCOM writer: the output file of one export, its counted line writer
-// with the progress line, the date, place and note-line rules shared by every
-// record, and the INDI and FAM records of the working records.
+// The output of a GEDCOM export: the file, its counted lines (written by the
+// GEDCOM line writer) with the progress line, and the date, place and
+// note-line rules shared by every record.
 //
 // The file is the product's own dialect of GEDCOM 2.1/2.2: one line per
 // record line, CR LF endings, code page 437 characters as stored, at most 255
@@ -11,19 +11,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "gedcom/line_writer.h"
 #include "platform/dos_file.h"
 
 namespace ksged {
-
-constexpr size_t kMaxGedcomLine = 255;
 
 // The export in progress: its output file and counters, and the submitter
 // values typed for it. One export at a time.
 struct GedcomExportState {
   platform::TextWriter output;
+  // Writes the lines into `output` while the file is open.
+  std::optional<gedcom::LineWriter> lines;
   bool outputOpen = false;
   std::string outputName;  // the DOS name the file was created under
   uint32_t ExportLineCount = 0;
@@ -56,10 +58,9 @@ void DiscardExportFile();
 
 // ---- Lines ----
 
-// Writes one line through the output buffer: cut to 255 characters, a CR or
-// LF inside the text written as a blank (so that no stored text can break a
-// line in two), CR LF appended; ExportLineCount + 1. The progress display is
-// not refreshed (the header and the submitter record are written this way).
+// Writes one line through the line writer (gedcom/line_writer.h);
+// ExportLineCount + 1. The progress display is not refreshed (the header
+// and the submitter record are written this way).
 void WriteDirectLine(std::string_view text);
 // WriteDirectLine, then the counters shown on the progress line.
 void WriteGedcomLine(std::string_view text);
@@ -75,11 +76,6 @@ void ShowExportCounters();
 
 // ---- Shared formatting rules ----
 
-// "05JAN1900" -> " 5 JAN 1900", "00JAN1900" -> "   JAN 1900",
-// "12JAN17301731" -> "12 JAN 1730/1731"; at most 17 characters.
-std::string FormatGedcomDate(std::string_view date);
-// "ABT ", "BEF ", "AFT " for the codes "A", "B", "F"; empty for any other.
-std::string_view DateQualifier(std::string_view dateCode);
 // prefix ("2 DATE " or "3 DATE ") + qualifier + formatted date; with the
 // unique data option, then "<level> DATA KINSTEAD DATE CODE: " + code.
 void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode);
@@ -105,20 +101,5 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
 // created when the notes are spread over subdirectories and it is missing
 // (a failure throws DosError).
 std::string PrepareNoteFilePath(bool family, uint16_t number);
-
-// Every character of code 128 or more replaced by its unaccented letter, a
-// sign, or "*"; characters below 128 unchanged.
-std::string ReplaceForeignCharacters(std::string_view text);
-// Every `from` in text replaced by `to`, in place.
-void ReplaceCharacter(std::string& text, char from, char to);
-
-// ---- Records ----
-
-// The INDI record of CurrentPerson. Changes its name and place texts in
-// place (foreign characters, blanks and commas); the record is not saved. A
-// missing note file clears PersonFlags bit 0 in PERSON.DAT.
-void WriteIndividual();
-// The FAM record of CurrentFamily; its marriage places are changed in place.
-void WriteFamily();
 
 }  // namespace ksged

@@ -1,4 +1,4 @@
-#include "ksged/gedcom_reader_charset.h"
+#include "gedcom/charset.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include "text/cp437.h"
 #include "text/text_utils.h"
 
-namespace ksged {
+namespace gedcom {
 namespace {
 
 // Accent marks, one letter each: g grave, a acute, c circumflex, t tilde,
@@ -278,4 +278,4 @@ std::string ConvertToCp437(std::string_view line, GedcomCharset charset) {
   return std::string(line);
 }
 
-}  // namespace ksged
+}  // namespace gedcom

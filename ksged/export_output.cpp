@@ -1,10 +1,11 @@
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
 #include "config/palette.h"
+#include "gedcom/date.h"
 #include "ksged/export_options.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
@@ -25,7 +26,6 @@ constexpr int kFamiliesColumn = 70;
 constexpr std::string_view kCounterLabels =
     "Line:              Persons exported:            Families exported:";
 constexpr std::string_view kContinuation = "2 CONT ";
-constexpr std::string_view kConcatenation = "2 CONC ";
 
 // The terminal is brought up to date at most this often during an export, so
 // that the counters move on screen without slowing the run down.
@@ -53,6 +53,15 @@ const ExportOptions& Options() {
   return ExportState().Options;
 }
 
+// Each line written with progress is counted and shown on the progress line.
+void CountProgressLine() {
+  GedcomExportState& state = GedcomExport();
+  ++state.ExportLineCount;
+  if (!state.showProgress) return;
+  ShowExportCounters();
+  PresentNowAndThen();
+}
+
 }  // namespace
 
 GedcomExportState& GedcomExport() {
@@ -78,6 +87,7 @@ void ResetExportCounters() {
 void CreateExportFile(std::string_view dosName) {
   GedcomExportState& state = GedcomExport();
   state.output = platform::TextWriter::Replace(dosName);
+  state.lines.emplace(state.output, CountProgressLine);
   state.outputOpen = true;
   state.outputName = std::string(dosName);
 }
@@ -85,12 +95,14 @@ void CreateExportFile(std::string_view dosName) {
 void DiscardExportFile() {
   GedcomExportState& state = GedcomExport();
   state.outputOpen = false;
+  state.lines.reset();
   state.output = platform::TextWriter();  // not closed: the new file is given up
 }
 
 void CloseExportFile() {
   GedcomExportState& state = GedcomExport();
   state.outputOpen = false;
+  state.lines.reset();
   state.output.Close();
 }
 
@@ -98,23 +110,12 @@ void CloseExportFile() {
 
 void WriteDirectLine(std::string_view text) {
   GedcomExportState& state = GedcomExport();
-  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
-    state.output.WriteLine(text);
-  } else {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    state.output.WriteLine(line);
-  }
+  state.lines->WriteLineWithoutProgress(text);
   ++state.ExportLineCount;
 }
 
 void WriteGedcomLine(std::string_view text) {
-  WriteDirectLine(text);
-  if (!GedcomExport().showProgress) return;
-  ShowExportCounters();
-  PresentNowAndThen();
+  GedcomExport().lines->WriteLine(text);
 }
 
 // ---- Progress line ----
@@ -144,32 +145,9 @@ void ShowExportCounters() {
                  std::to_string(state.FamiliesExported));
 }
 
-// ---- Formatting rules ----
-
-std::string FormatGedcomDate(std::string_view date) {
-  std::string day(date.substr(0, std::min<size_t>(2, date.size())));
-  const std::string_view month = date.size() > 2 ? date.substr(2, 3) : std::string_view();
-  if (!day.empty() && day.front() == '0') {
-    const size_t digits = day.find_first_not_of('0');
-    day = text::JustifyRight(digits == std::string::npos ? "" : day.substr(digits), 2);
-  }
-  const std::string_view rest = date.size() > 5 ? date.substr(5) : std::string_view();
-  std::string year(rest.substr(0, std::min<size_t>(4, rest.size())));
-  if (rest.size() > 4) year += "/" + std::string(rest.substr(4));
-  std::string result = day + " " + std::string(month) + " " + year;
-  return result.substr(0, std::min<size_t>(17, result.size()));
-}
-
-std::string_view DateQualifier(std::string_view dateCode) {
-  if (dateCode == "A") return "ABT ";
-  if (dateCode == "B") return "BEF ";
-  if (dateCode == "F") return "AFT ";
-  return {};
-}
-
 void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode) {
-  WriteGedcomLine(std::string(prefix) + std::string(DateQualifier(dateCode)) +
-                  FormatGedcomDate(date));
+  WriteGedcomLine(std::string(prefix) + std::string(gedcom::DateQualifier(dateCode)) +
+                  gedcom::FormatGedcomDate(date));
   if (!Options().ExportUniqueData) return;
   const char level = prefix.empty() ? '2' : prefix.front();
   WriteGedcomLine(std::string(1, level) + " DATA KINSTEAD DATE CODE: " + std::string(dateCode));
@@ -190,40 +168,6 @@ void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes) {
 
 // ---- Notes ----
 
-namespace {
-
-// Where a text too long for the room left on its line is cut: the longest
-// piece that fits and neither ends nor leaves the next piece beginning with
-// a blank, so that a reader that trims its lines loses nothing; a text of
-// blanks is cut where the room ends.
-size_t CutPoint(std::string_view text, size_t room) {
-  for (size_t cut = room; cut > 0; --cut)
-    if (text[cut - 1] != ' ' && text[cut] != ' ') return cut;
-  return room;
-}
-
-// prefix + text as one line, or, when that is longer than a GEDCOM line, as
-// that line continued by "2 CONC " lines that carry the rest, no character
-// lost.
-void WriteJoinedLine(std::string_view prefix, std::string_view text) {
-  std::string line;
-  line.reserve(prefix.size() + text.size());
-  line.append(prefix).append(text);
-  WriteGedcomLine(line);
-}
-
-void WriteContinuedLine(std::string_view prefix, std::string_view text) {
-  while (prefix.size() + text.size() > kMaxGedcomLine) {
-    const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
-    WriteJoinedLine(prefix, text.substr(0, cut));
-    text.remove_prefix(cut);
-    prefix = kConcatenation;
-  }
-  WriteJoinedLine(prefix, text);
-}
-
-}  // namespace
-
 std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source) {
   const bool strip = Options().StripBlankLines;
   std::string prefix(startPrefix);
@@ -233,7 +177,7 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
       line = text::Trim(line, 'R');
       if (line.empty()) continue;
     }
-    WriteContinuedLine(prefix, line);
+    GedcomExport().lines->WriteContinuedLine(prefix, line);
     prefix = kContinuation;
   }
   return prefix;
@@ -259,10 +203,6 @@ std::string PrepareNoteFilePath(bool family, uint16_t number) {
     }
   }
   return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
-}
-
-void ReplaceCharacter(std::string& text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
 }
 
 }  // namespace ksged

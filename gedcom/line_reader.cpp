@@ -1,11 +1,11 @@
-#include "ksged/gedcom_line_reader.h"
+#include "gedcom/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/dos_error.h"
 
-namespace ksged {
+namespace gedcom {
 namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
@@ -230,6 +230,10 @@ std::string Without(std::string_view line, size_t n) {
   return std::string(WithoutView(line, n));
 }
 
+std::string Cut(std::string_view text, size_t width) {
+  return std::string(text.substr(0, std::min(width, text.size())));
+}
+
 std::string ValueOf(std::string_view line) {
   return Without(line, 7);
 }
@@ -245,4 +249,4 @@ std::string RecordXref(std::string_view line) {
   return PointerXref(line, 4);
 }
 
-}  // namespace ksged
+}  // namespace gedcom

@@ -1,9 +1,11 @@
-// The FAM record of one family: spouses, children, marriage, divorce and the
-// family's note file.
+#include "ksged/export_family.h"
+
 #include <string>
 
+#include "gedcom/foreign_chars.h"
+#include "gedcom/place.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 
@@ -31,7 +33,7 @@ void WriteMarriage(store::FamilyRecord& f) {
   if (f.MarriageDate.size() > 1) WriteDateLine("2 DATE ", f.MarriageDate, f.MarriageDateCode);
   if (!anyPlace) return;
   if (ExportState().Options.ReplaceForeignChars)
-    for (std::string& place : f.MarriagePlace) place = ReplaceForeignCharacters(place);
+    for (std::string& place : f.MarriagePlace) place = gedcom::ReplaceForeignCharacters(place);
   WritePlaceLine(f.MarriagePlace);
   WritePlaceCodeLine('3', f.MarriagePlaceCode);
 }
@@ -57,7 +59,7 @@ void WriteFamilyNotes(const store::FamilyRecord& f) {
 
 void WriteFamily() {
   store::FamilyRecord& f = store::Store().CurrentFamily;
-  for (std::string& place : f.MarriagePlace) ReplaceCharacter(place, ',', '_');
+  for (std::string& place : f.MarriagePlace) gedcom::EncodePlacePart(place);
   WriteGedcomLine("0 @F" + std::to_string(f.RecordNumber) + "@ FAM");
   WriteMembers(f);
   if (f.MarriageDateCode == "U") WriteGedcomLine("1 COMM This couple did not marry.");

@@ -1,7 +1,7 @@
 // The header, the submitter record and screen, and the trailer.
-#include "ksged/gedcom_header.h"
+#include "ksged/export_header.h"
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 
 namespace gedcom_test {
 namespace {

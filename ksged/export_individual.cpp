@@ -1,11 +1,13 @@
-// The INDI record of one person: names, sex and reference number, birth,
-// death and burial, the supplementary records the options ask for, notes, and
-// the links to the person's families.
+#include "ksged/export_individual.h"
+
 #include <string>
 
 #include "config/config_state.h"
+#include "gedcom/foreign_chars.h"
+#include "gedcom/name.h"
+#include "gedcom/place.h"
 #include "ksged/export_options.h"
-#include "ksged/gedcom_writer.h"
+#include "ksged/export_output.h"
 #include "platform/dos_fs.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
@@ -48,18 +50,17 @@ void PrepareNames(PersonRecord& p) {
   std::array<std::array<std::string, 4>*, 3> places = {&p.BirthPlace, &p.DeathPlace,
                                                        &p.BurialPlace};
   if (Options().ReplaceForeignChars) {
-    for (std::string* text : names) *text = ReplaceForeignCharacters(*text);
+    for (std::string* text : names) *text = gedcom::ReplaceForeignCharacters(*text);
     for (auto* event : places)
-      for (std::string& place : *event) place = ReplaceForeignCharacters(place);
+      for (std::string& place : *event) place = gedcom::ReplaceForeignCharacters(place);
   }
   // Each given name stays one word on the NAME line, and no place part
   // carries its own comma into the joined PLAC value.
   for (std::string* given : {&p.FirstName, &p.Middle1, &p.Middle2}) {
-    ReplaceCharacter(*given, ' ', '_');
-    ReplaceCharacter(*given, ',', '_');
+    gedcom::EncodeGivenName(*given);
   }
   for (auto* event : places)
-    for (std::string& place : *event) ReplaceCharacter(place, ',', '_');
+    for (std::string& place : *event) gedcom::EncodePlacePart(place);
 }
 
 // ---- Person blocks ----
@@ -97,7 +98,7 @@ void WriteUserEvent(const PersonRecord& person, SupplementaryKind kind, bool wan
   if (!Supplementary(person, kind, wanted, e)) return;
   WriteGedcomLine("1 " + tag);
   if (!e.EventDate.empty()) WriteDateLine("2 DATE ", e.EventDate, e.EventDateCode);
-  for (std::string& place : e.EventPlace) ReplaceCharacter(place, ',', '_');
+  for (std::string& place : e.EventPlace) gedcom::EncodePlacePart(place);
   WritePlaceLine(e.EventPlace);
   WriteIfNotEmpty("2 NOTE ", e.EventNote);
 }

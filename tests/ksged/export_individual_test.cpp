@@ -2,7 +2,7 @@
 // missing note file, and damaged or unusual input.
 #include <functional>
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
 
@@ -544,7 +544,7 @@ TEST_F(GedcomIndividualTest, LongNoteLinesGoOnInConcLines) {
     Lines notes;
     bool cutBesideBlank = false;
     for (const std::string& line : lines) {
-      EXPECT_LE(line.size(), ksged::kMaxGedcomLine);
+      EXPECT_LE(line.size(), gedcom::kMaxGedcomLine);
       if (line.starts_with("1 NOTE KST_EXTERNAL ")) notes.push_back(line.substr(20));
       if (line.starts_with("2 CONT ")) notes.push_back(line.substr(7));
       if (line.starts_with("2 CONC ")) {
@@ -621,35 +621,6 @@ TEST_F(GedcomIndividualTest, LinesAreCountedAndShownOnTheProgressLine) {
   EXPECT_EQ(ksged::GedcomExport().ExportLineCount, lines.size());
   const std::string count = std::to_string(lines.size());
   EXPECT_EQ(Row(22).substr(8, count.size() + 1), count + " ");
-}
-
-TEST(GedcomDateTest, FormatGedcomDate) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"05JAN1900", " 5 JAN 1900"},
-      {"00JAN1900", "   JAN 1900"},
-      {"12JAN17301731", "12 JAN 1730/1731"},
-      {"  JAN1900", "   JAN 1900"},
-      {"15Mar1901", "15 Mar 1901"},
-      {"10   1900", "10     1900"},
-      {"Y", "Y  "},
-      {"01JAN19001", " 1 JAN 1900/1"},
-  };
-  for (const auto& [date, expected] : cases)
-    EXPECT_EQ(ksged::FormatGedcomDate(date), expected) << date;
-}
-
-TEST(GedcomForeignCharactersTest, Replacement) {
-  EXPECT_EQ(ksged::ReplaceForeignCharacters("\x80\x91\xA4\xA8"), "C*n?");
-  EXPECT_EQ(ksged::ReplaceForeignCharacters("abc\x01~"), "abc\x01~");
-  // Every code from 128 to 255 becomes one printable character below 128.
-  std::string all;
-  for (int code = 128; code < 256; ++code) all += static_cast<char>(code);
-  const std::string replaced = ksged::ReplaceForeignCharacters(all);
-  ASSERT_EQ(replaced.size(), 128u);
-  EXPECT_EQ(replaced.substr(0, 16), "CueaaaaceeeiiiAA");
-  EXPECT_EQ(replaced.substr(16, 16), "E**ooouuyOU*****");
-  EXPECT_EQ(replaced.substr(32, 16), "aiounN**?****!**");
-  EXPECT_EQ(replaced.find_first_not_of('*', 48), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-// The foreign-character replacement of the export options: accented letters
-// of code page 437 become their unaccented counterparts, a few signs their
-// plain forms, and every other character of code 128 or more an asterisk.
+#include "gedcom/foreign_chars.h"
+
 #include <array>
+#include <cstdint>
 
-#include "ksged/gedcom_writer.h"
-
-namespace ksged {
+namespace gedcom {
 namespace {
 
 struct Replacement {
@@ -41,4 +39,4 @@ std::string ReplaceForeignCharacters(std::string_view text) {
   return out;
 }
 
-}  // namespace ksged
+}  // namespace gedcom

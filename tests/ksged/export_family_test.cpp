@@ -1,7 +1,7 @@
 // The FAM record: members, marriage, divorce, place codes and family notes.
 #include <functional>
 
-#include "gedcom_test_fixture.h"
+#include "export_test_fixture.h"
 
 namespace gedcom_test {
 namespace {

@@ -1,4 +1,4 @@
-// The line reader of the GEDCOM importer. The file is read in blocks of
+// The line reader of GEDCOM files. The file is read in blocks of
 // 10000 bytes into one buffer; a carriage return or line feed ends a line
 // that has characters, so CR LF, LF and CR line ends give the same lines and
 // blank lines give none. Every other byte (tab, Ctrl-Z and NUL included)
@@ -6,7 +6,7 @@
 // the file is reached when a block read returns nothing; the last line may
 // lack a line end.
 //
-// Lines of a file in UTF-8, ANSEL or Windows-1252 (gedcom_reader_charset.h)
+// Lines of a file in UTF-8, ANSEL or Windows-1252 (charset.h)
 // are converted to code page 437 before they are cut to 255 characters. A
 // file in UTF-16 (either byte order, with its byte-order mark) is turned
 // into UTF-8 block by block as it is read, and then read as UTF-8.
@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
-#include "ksged/gedcom_reader_charset.h"
+#include "gedcom/charset.h"
 #include "platform/dos_file.h"
 
-namespace ksged {
+namespace gedcom {
 
 constexpr size_t kGedcomBlockSize = 10000;
 constexpr size_t kGedcomLineLength = 255;
@@ -104,6 +104,8 @@ std::string ValueOf(std::string_view line);
 // The line without its first n characters.
 std::string Without(std::string_view line, size_t n);
 std::string_view WithoutView(std::string_view line, size_t n);
+// The first `width` characters of the text (all of a shorter one).
+std::string Cut(std::string_view text, size_t width);
 // A record line ("0 @...") names its identifier from column 4 up to the
 // character before the last "@", cut to 10 characters.
 std::string RecordXref(std::string_view line);
@@ -112,4 +114,4 @@ std::string RecordXref(std::string_view line);
 // has no "@" after that column.
 std::string PointerXref(std::string_view line, size_t column);
 
-}  // namespace ksged
+}  // namespace gedcom

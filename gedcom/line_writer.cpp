@@ -1,0 +1,60 @@
+#include "gedcom/line_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace gedcom {
+namespace {
+
+constexpr std::string_view kConcatenation = "2 CONC ";
+
+// Where a text too long for the room left on its line is cut: the longest
+// piece that fits and neither ends nor leaves the next piece beginning with
+// a blank; a text of blanks is cut where the room ends.
+size_t CutPoint(std::string_view text, size_t room) {
+  for (size_t cut = room; cut > 0; --cut)
+    if (text[cut - 1] != ' ' && text[cut] != ' ') return cut;
+  return room;
+}
+
+}  // namespace
+
+LineWriter::LineWriter(platform::TextWriter& sink, Progress progress)
+    : sink_(&sink), progress_(std::move(progress)) {}
+
+void LineWriter::WriteLine(std::string_view text) {
+  WriteLineWithoutProgress(text);
+  if (progress_) progress_();
+}
+
+void LineWriter::WriteLineWithoutProgress(std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    sink_->WriteLine(text);
+  } else {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    sink_->WriteLine(line);
+  }
+}
+
+void LineWriter::WriteJoinedLine(std::string_view prefix, std::string_view text) {
+  std::string line;
+  line.reserve(prefix.size() + text.size());
+  line.append(prefix).append(text);
+  WriteLine(line);
+}
+
+void LineWriter::WriteContinuedLine(std::string_view prefix, std::string_view text) {
+  while (prefix.size() + text.size() > kMaxGedcomLine) {
+    const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
+    WriteJoinedLine(prefix, text.substr(0, cut));
+    text.remove_prefix(cut);
+    prefix = kConcatenation;
+  }
+  WriteJoinedLine(prefix, text);
+}
+
+}  // namespace gedcom
