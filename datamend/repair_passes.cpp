@@ -14,7 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "store/file_set.h"
-#include "store/person_run.h"
+#include "store/record_scan.h"
 #include "tui/error_report.h"
 
 namespace datamend {
@@ -29,6 +29,7 @@ using store::StoreFile;
 constexpr int32_t kLastAddressableRecord = 65535;
 constexpr int kErrorNotFound = 2;
 constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorReadPastEnd = 100;
 
 RepairCounts& Counts() {
   return Repair().counts;
@@ -117,7 +118,6 @@ struct PassRecords {
   PersonRecord numbers;  // a person the family and re-check passes read
   PersonLinks links;     // its links
   FamilyRecord family;   // the family being checked
-  store::PersonRun run;  // the person pass's records, when it reads them in runs
 };
 PassRecords& Records() {
   static PassRecords records;
@@ -211,45 +211,70 @@ store::SpouseEntrySet CheckSpouses(uint16_t i, PersonRecord& p) {
   return kept;
 }
 
-enum class PersonAccess { OneByOne, InRun };
-
-// Person n's bytes, with `repair` repairing its numbers (the spouse entries
-// it keeps move with their texts).
+// Repairs the numbers of person n's repacked bytes with `repair` (the spouse
+// entries it keeps move with their texts); returns whether a byte changed.
 template <class RepairFn>
-void RepairPerson(uint16_t n, RepairFn repair, PersonAccess access = PersonAccess::OneByOne) {
-  const auto change = [n, &repair](store::PersonBytesView bytes) {
-    PersonRecord& p = Records().checked;
-    store::UnpackNumbers(bytes, p);
-    p.RecordNumber = n;  // written where it was read
-    bool changed = false;
-    if (const std::optional<store::SpouseEntrySet> kept = repair(p))
-      changed = store::KeepSpouseEntries(bytes, *kept);
-    return store::PackNumbers(p, bytes) || changed;
-  };
-  if (access == PersonAccess::InRun && Repair().form.personRuns)
-    Records().run.Update(n, change);
-  else
-    store::UpdatePersonBytes(n, change);
-  KeepPersonLinks(n, Records().checked);  // as written
+bool RepairNumbers(uint16_t n, store::PersonBytesView bytes, RepairFn& repair) {
+  PersonRecord& p = Records().checked;
+  store::UnpackNumbers(bytes, p);
+  p.RecordNumber = n;  // written where it was read
+  bool changed = false;
+  if (const std::optional<store::SpouseEntrySet> kept = repair(p))
+    changed = store::KeepSpouseEntries(bytes, *kept);
+  changed = store::PackNumbers(p, bytes) || changed;
+  KeepPersonLinks(n, p);  // as written
+  return changed;
+}
+
+// Person n read and written through the cache, with `repair` repairing it.
+template <class RepairFn>
+void RepairPerson(uint16_t n, RepairFn repair) {
+  store::UpdatePersonBytes(
+      n, [n, &repair](store::PersonBytesView bytes) { return RepairNumbers(n, bytes, repair); });
 }
 
 // A deleted person keeps the links he has: the passes take every link to
 // him away from the live records, and nothing reads his.
-void CheckPerson(uint16_t i) {
+std::optional<store::SpouseEntrySet> CheckPersonNumbers(uint16_t i, PersonRecord& p) {
+  std::optional<store::SpouseEntrySet> kept;
+  if (p.Deleted == 0) {
+    CheckParents(i, p);
+    kept = CheckSpouses(i, p);
+  }
+  CheckSupplementaryLinks(i, p.PersonFlags);
+  if (p.Deleted != 0) ++Counts().deletedPersons;
+  return kept;
+}
+
+bool CheckPerson(uint16_t i, store::PersonBytesView bytes) {
   LogNumberedLine(CheckingPersonText(), i);
-  RepairPerson(
-      i,
-      [i](PersonRecord& p) -> std::optional<store::SpouseEntrySet> {
-        std::optional<store::SpouseEntrySet> kept;
-        if (p.Deleted == 0) {
-          CheckParents(i, p);
-          kept = CheckSpouses(i, p);
-        }
-        CheckSupplementaryLinks(i, p.PersonFlags);
-        if (p.Deleted != 0) ++Counts().deletedPersons;
-        return kept;
+  auto repair = [i](PersonRecord& p) { return CheckPersonNumbers(i, p); };
+  return RepairNumbers(i, bytes, repair);
+}
+
+// Every person in turn: in the fast form in one scan of PERSON.DAT, else
+// each read and written through the cache. A person that cannot be read
+// (the file ended early) ends the pass as a failed read does, his line
+// logged as every person's is before his record is read.
+void CheckEveryPerson() {
+  const auto count = static_cast<uint32_t>(Counts().personCount);
+  if (!Repair().form.personScan) {
+    for (uint32_t i = 1; i <= count; ++i) {
+      const auto n = static_cast<uint16_t>(i);
+      LogNumberedLine(CheckingPersonText(), n);
+      RepairPerson(n, [n](PersonRecord& p) { return CheckPersonNumbers(n, p); });
+    }
+    return;
+  }
+  const uint32_t end = store::ScanRecords(
+      StoreFile::Person, 1, count,
+      [](uint16_t n, std::span<uint8_t> bytes) {
+        return CheckPerson(n, store::PersonBytesView(bytes.data(), store::kPersonRecordSize));
       },
-      PersonAccess::InRun);
+      store::ScanReadFailure::EndsTheScan);
+  if (end > count) return;
+  LogNumberedLine(CheckingPersonText(), static_cast<uint16_t>(end));
+  platform::FailDos(kErrorReadPastEnd, "PERSON.DAT record " + std::to_string(end));
 }
 
 // The links of a spouse a family names (none for 0), copied: the reference
@@ -436,7 +461,7 @@ void PersonPass() {
     StartPersonLinks(Counts().personCount);
   }
   try {
-    for (int32_t i = 1; i <= Counts().personCount; ++i) CheckPerson(static_cast<uint16_t>(i));
+    CheckEveryPerson();
     FlushDataFiles();
     if (Repair().form.linksInMemory) PersonLinksComplete();
   } catch (const platform::DosError&) {
@@ -446,7 +471,6 @@ void PersonPass() {
   }
   DropFamilyLinks();
   FinishSupplementaryCheck();
-  Records().run = store::PersonRun{};
 }
 
 void FamilyPass() {

@@ -45,9 +45,9 @@ struct RepairForm {
   // Links of families and persons kept in memory (link_tables.h) instead of
   // read from the files every time a pass looks at them.
   bool linksInMemory = true;
-  // The person pass reads PERSON.DAT many records at a time and changes them
-  // where they were read (store/person_run.h) instead of through the cache.
-  bool personRuns = true;
+  // The person pass changes the persons in one scan of PERSON.DAT
+  // (store/record_scan.h) instead of one by one through the cache.
+  bool personScan = true;
 };
 // The form the program runs.
 constexpr RepairForm kFastForm{};

@@ -125,6 +125,16 @@ struct CacheSlot {
   bool bytesKnown = false;
 };
 
+// The records a scan (record_scan.h) holds in memory and has yet to hand
+// over: records first.. in `bytes`, `count` of them. Writes and cuts through
+// the store reach them, so that the scan hands over what the file holds.
+struct ScanHeldRecords {
+  uint32_t first = 0;
+  size_t count = 0;
+  std::span<uint8_t> bytes;
+  ScanHeldRecords* outer = nullptr;  // an enclosing scan of the same file
+};
+
 struct FileSetState {
   StoreSettings settings;
   FrameColours colours;
@@ -155,9 +165,8 @@ struct FileSetState {
   // handle at its first record access); nullopt: every record access is one
   // host call.
   std::optional<platform::BlockCacheOptions> recordCache = platform::BlockCacheOptions{};
-  // Goes up with every write, cut and close of PERSON.DAT through the store,
-  // so that a copy of its records can tell whether it is still current.
-  uint64_t personFileChanges = 0;
+  // The innermost scan of each file, if one is running.
+  std::array<ScanHeldRecords*, kStoreFileCount> scans{};
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
