@@ -53,7 +53,7 @@ class RecordScanTest : public store_test::StoreDirTest {
     const bool moved = n % 4 == 2 && KeepSpouseEntries(bytes, SpouseEntrySet(0b10));
     return PackNumbers(p, bytes) || moved;
   }
-  static RecordVisit PersonVisit(const std::function<void(uint16_t)>& act) {
+  static auto PersonVisit(const std::function<void(uint16_t)>& act) {
     return [act](uint16_t n, std::span<uint8_t> bytes) {
       act(n);
       return Change(n, PersonBytesView(bytes.data(), kPersonRecordSize));
