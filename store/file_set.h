@@ -347,9 +347,10 @@ void WritePerson(const PersonRecord& person);
 void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change);
 // The same on the record's bytes, for passes that change numbers only and
 // need not make the texts: `change` gets the bytes Pack makes of the record
-// ReadCachedPerson gives, and may change them as Pack would lay out a
-// changed record (PackNumbers, KeepSpouseEntries). It returns false only
-// when it left the bytes as they were.
+// ReadCachedPerson gives (repacked bytes, field_codec.h), and may change
+// them as Pack would lay out a changed record (PackNumbers,
+// KeepSpouseEntries). It returns false only when it left the bytes as they
+// were.
 using PersonBytesChange = std::function<bool(PersonBytesView)>;
 void UpdatePersonBytes(uint16_t n, const PersonBytesChange& change);
 // Whether a cache slot holds person n.
