@@ -5,7 +5,9 @@
 // 0 is reserved. A file's count is the highest record number in use: its size
 // in whole records minus 1 (a partial record at the end is not counted).
 // Persons pass through ReadPerson/WritePerson and the 16-slot cache; all other
-// records through ReadRecord/WriteRecord as they lie on disk.
+// records through ReadRecord/WriteRecord as they lie on disk. A pass over
+// many records of a file goes through ScanRecords (record_scan.h), which
+// keeps to the cache and to the writes made meanwhile.
 //
 // Lifecycle: the configuration load fills Store().settings and calls
 // OpenDatabase (PERSON.DAT, FAMILY.DAT, PNUM.NDX, NAME.NDX, FNUM.NDX,
