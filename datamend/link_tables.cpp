@@ -3,65 +3,48 @@
 #include "store/file_set.h"
 
 namespace datamend {
-
-LinkTablesState& LinkTables() {
-  static LinkTablesState state;
-  return state;
-}
-
-void ResetLinkTables() {
-  LinkTables() = LinkTablesState{};
-}
-
-void KeepFamilyLinks(int32_t count) {
-  LinkTablesState& t = LinkTables();
-  t.families.assign(static_cast<size_t>(count) + 1, FamilyLinks{});
-  t.familiesKept = true;
-}
-
 namespace {
 
 FamilyLinks LinksIn(const store::FamilyRecord& numbers) {
   return {numbers.HusbandRecord, numbers.WifeRecord, numbers.Children, numbers.Deleted, true};
 }
 
-FamilyLinks ReadFamilyLinks(uint16_t n) {
-  store::FamilyBytes bytes;  // the read fills it or fails
-  store::ReadRecord(store::StoreFile::Family, n, bytes);
-  static store::FamilyRecord numbers;  // its texts are never made
-  store::UnpackNumbers(bytes, numbers);
-  return LinksIn(numbers);
-}
-
 }  // namespace
 
-void KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers) {
-  LinkTablesState& t = LinkTables();
-  if (t.familiesKept && n < t.families.size()) t.families[n] = LinksIn(numbers);
+void LinkTables::KeepFamilyLinks(int32_t count) {
+  families_.assign(static_cast<size_t>(count) + 1, FamilyLinks{});
+  familiesKept_ = true;
 }
 
-const FamilyLinks& LinksOfFamily(uint16_t n) {
-  LinkTablesState& t = LinkTables();
-  if (!t.familiesKept || n >= t.families.size()) {
-    static FamilyLinks read;
-    read = ReadFamilyLinks(n);
-    return read;
+FamilyLinks LinkTables::ReadFamilyLinks(uint16_t n) {
+  store::FamilyBytes bytes;  // the read fills it or fails
+  store::ReadRecord(store::StoreFile::Family, n, bytes);
+  store::UnpackNumbers(bytes, numbers_);
+  return LinksIn(numbers_);
+}
+
+void LinkTables::KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers) {
+  if (familiesKept_ && n < families_.size()) families_[n] = LinksIn(numbers);
+}
+
+const FamilyLinks& LinkTables::LinksOfFamily(uint16_t n) {
+  if (!familiesKept_ || n >= families_.size()) {
+    read_ = ReadFamilyLinks(n);
+    return read_;
   }
-  FamilyLinks& links = t.families[n];
+  FamilyLinks& links = families_[n];
   if (!links.known) links = ReadFamilyLinks(n);
   return links;
 }
 
-void DropFamilyLinks() {
-  LinkTablesState& t = LinkTables();
-  t.familiesKept = false;
-  t.families = {};
+void LinkTables::DropFamilyLinks() {
+  familiesKept_ = false;
+  families_ = {};
 }
 
-void StartPersonLinks(int32_t count) {
-  LinkTablesState& t = LinkTables();
-  t.persons.assign(static_cast<size_t>(count) + 1, PersonLinks{});
-  t.personsKept = false;
+void LinkTables::StartPersonLinks(int32_t count) {
+  persons_.assign(static_cast<size_t>(count) + 1, PersonLinks{});
+  personsKept_ = false;
 }
 
 PersonLinks LinksIn(const store::PersonRecord& numbers) {
@@ -75,29 +58,22 @@ PersonLinks LinksIn(const store::PersonRecord& numbers) {
   return links;
 }
 
-void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers) {
-  LinkTablesState& t = LinkTables();
-  if (n == 0 || n >= t.persons.size()) return;
-  t.persons[n] = LinksIn(numbers);
+void LinkTables::KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers) {
+  if (n == 0 || n >= persons_.size()) return;
+  persons_[n] = LinksIn(numbers);
 }
 
-void PersonLinksComplete() {
-  LinkTables().personsKept = !LinkTables().persons.empty();
+void LinkTables::PersonLinksComplete() {
+  personsKept_ = !persons_.empty();
 }
 
-bool HasPersonLinks(uint16_t n) {
-  const LinkTablesState& t = LinkTables();
-  return t.personsKept && n >= 1 && n < t.persons.size();
+bool LinkTables::HasPersonLinks(uint16_t n) const {
+  return personsKept_ && n >= 1 && n < persons_.size();
 }
 
-const PersonLinks& KeptPersonLinks(uint16_t n) {
-  return LinkTables().persons[n];
-}
-
-void DropPersonLinks() {
-  LinkTablesState& t = LinkTables();
-  t.personsKept = false;
-  t.persons = {};
+void LinkTables::DropPersonLinks() {
+  personsKept_ = false;
+  persons_ = {};
 }
 
 }  // namespace datamend

@@ -42,40 +42,46 @@ struct PersonLinks {
   std::array<Spouse, store::kMaxSpouses> spouses{};
 };
 
-struct LinkTablesState {
-  bool familiesKept = false;
-  std::vector<FamilyLinks> families;  // by number; 0 unused
-  bool personsKept = false;
-  std::vector<PersonLinks> persons;  // by number; 0 unused
-};
-LinkTablesState& LinkTables();
-// Forgets both tables.
-void ResetLinkTables();
-
-// ---- Families, during the person pass and from the family pass on ----
-// Keeps the links of families 1..count from their first read on.
-void KeepFamilyLinks(int32_t count);
-// The links of family n's numbers as the family pass wrote them (or found
-// them the same), when the links of families are kept.
-void KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers);
-// Family n's links, read through the store the first time (a failed read
-// throws as the read does). Only for a family the caller found valid.
-const FamilyLinks& LinksOfFamily(uint16_t n);
-void DropFamilyLinks();
-
-// ---- Persons, after the person pass ----
-// Starts a table of persons 1..count; it is used once the person pass has
-// put every person's links in it and called PersonLinksComplete.
-void StartPersonLinks(int32_t count);
-// The links among a person's numbers.
+// The links of PersonLinks among a person's numbers.
 PersonLinks LinksIn(const store::PersonRecord& numbers);
-// The links of person n's numbers as they were written (or found the same).
-void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers);
-void PersonLinksComplete();
-// Whether person n's links come from the table.
-bool HasPersonLinks(uint16_t n);
-// Person n's links from the table.
-const PersonLinks& KeptPersonLinks(uint16_t n);
-void DropPersonLinks();
+
+// The tables of one repair run, owned by its passes.
+class LinkTables {
+ public:
+  // ---- Families, during the person pass and from the family pass on ----
+  // Keeps the links of families 1..count from their first read on.
+  void KeepFamilyLinks(int32_t count);
+  // The links of family n's numbers as the family pass wrote them (or found
+  // them the same), when the links of families are kept.
+  void KeepFamilyLinksOf(uint16_t n, const store::FamilyRecord& numbers);
+  // Family n's links, read through the store when they are not kept yet (a
+  // failed read throws as the read does). Only for a family the caller found
+  // valid; valid until the next call.
+  const FamilyLinks& LinksOfFamily(uint16_t n);
+  void DropFamilyLinks();
+
+  // ---- Persons, after the person pass ----
+  // Starts a table of persons 1..count; it is used once the person pass has
+  // put every person's links in it and called PersonLinksComplete.
+  void StartPersonLinks(int32_t count);
+  // The links of person n's numbers as they were written (or found the same).
+  void KeepPersonLinks(uint16_t n, const store::PersonRecord& numbers);
+  void PersonLinksComplete();
+  // Whether person n's links come from the table.
+  bool HasPersonLinks(uint16_t n) const;
+  // Person n's links from the table.
+  const PersonLinks& KeptPersonLinks(uint16_t n) const { return persons_[n]; }
+  void DropPersonLinks();
+
+ private:
+  FamilyLinks ReadFamilyLinks(uint16_t n);
+
+  bool familiesKept_ = false;
+  std::vector<FamilyLinks> families_;  // by number; 0 unused
+  bool personsKept_ = false;
+  std::vector<PersonLinks> persons_;  // by number; 0 unused
+  store::FamilyRecord numbers_;       // a family read; its texts are never made
+  FamilyLinks read_;                  // the links of a family not kept
+};
 
 }  // namespace datamend

@@ -42,12 +42,12 @@ struct RepairCounts {
 // the same log.
 struct RepairForm {
   SupplementaryScan scan = SupplementaryScan::OnePerFile;
-  // Links of families and persons kept in memory (link_tables.h) instead of
-  // read from the files every time a pass looks at them.
+  // Links of families and persons kept in memory (link_tables.h, one table
+  // per run) instead of read from the files every time a pass looks at them.
   bool linksInMemory = true;
-  // The person pass reads PERSON.DAT many records at a time and changes them
-  // where they were read (store/person_run.h) instead of through the cache.
-  bool personRuns = true;
+  // The person pass changes the persons in one scan of PERSON.DAT
+  // (store/record_scan.h) instead of one by one through the cache.
+  bool personScan = true;
 };
 // The form the program runs.
 constexpr RepairForm kFastForm{};
@@ -75,13 +75,5 @@ enum class RepairOutcome {
 // deleted counters are recounted and written to the settings file of
 // config::Configuration().Config.CurrentDatabase. Leaves the files closed.
 RepairOutcome RunRepairPasses();
-
-// The passes one by one (RunRepairPasses calls them in this order).
-bool OpenAndCleanRecordZero();
-void PersonPass();
-void FamilyPass();
-void RecheckPass();
-void CutDeletedRecords();
-void SaveDeletedCounts();
 
 }  // namespace datamend

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "store/byte_span.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "store/record_scan.h"
 #include "tui/error_report.h"
 
 namespace datamend {
@@ -26,9 +26,6 @@ constexpr size_t kOwnerOffset = 2;
 // that every record it touches can be addressed (and a 16-bit position never
 // wraps round to record 0 again).
 constexpr uint32_t kLastAddressableRecord = 65535;
-// The one scan reads this many bytes of whole records at a time, enough for
-// the file layer to read them straight into the scan's buffer.
-constexpr size_t kBytesPerRead = 256 * 1024;
 
 SupplementaryKind KindAt(size_t index) {
   return static_cast<SupplementaryKind>(index);
@@ -192,27 +189,15 @@ void ReadWholeFile(SupplementaryKind kind) {
     check.metIn.assign(kLastAddressableRecord + 1, 0);
     check.duplicatesIn.assign(kLastAddressableRecord + 1, 0);
   }
-  const size_t size = store::RecordSizeOf(kind);
-  const store::StoreFile file = store::FileOf(kind);
-  const size_t recordsPerRead = kBytesPerRead / size;
-  // Filled by the reads before it is looked at, so it is not cleared.
-  const auto storage = std::make_unique_for_overwrite<uint8_t[]>(size * recordsPerRead);
-  const std::span<uint8_t> buffer(storage.get(), size * recordsPerRead);
-  for (uint32_t first = 0; first <= kLastAddressableRecord;) {
-    const size_t wanted = std::min<size_t>(recordsPerRead, kLastAddressableRecord + 1 - first);
-    const size_t got = ReadRecordsOrEnd(kind, first, buffer.first(wanted * size));
-    for (size_t j = 0; j < got; ++j) {
-      const auto record = buffer.subspan(j * size, size);
-      const auto number = static_cast<uint16_t>(first + j);
-      if (WordAt(record, kRecordNumberOffset) != number) {
+  store::ScanRecords(
+      store::FileOf(kind), 0, kLastAddressableRecord,
+      [&check, kind](uint16_t number, std::span<uint8_t> record) {
+        if (number >= 1) NoteOwner(check, kind, WordAt(record, kOwnerOffset), number);
+        if (WordAt(record, kRecordNumberOffset) == number) return false;
         SetWordAt(record, kRecordNumberOffset, number);
-        store::WriteRecord(file, number, record);
-      }
-      if (number >= 1) NoteOwner(check, kind, WordAt(record, kOwnerOffset), number);
-    }
-    if (got < wanted) break;
-    first += static_cast<uint32_t>(got);
-  }
+        return true;
+      },
+      store::ScanReadFailure::EndsTheScan);
   auto& duplicates = ScanOf(kind).duplicates;
   std::stable_sort(duplicates.begin(), duplicates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

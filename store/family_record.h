@@ -57,10 +57,11 @@ FamilyBytes Pack(const FamilyRecord& family);
 // A short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, FamilyRecord& family);
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes);
-// Only the numbers: record numbers, children, counts and the marks; the
-// texts and diskBytes of `family` stay as they are.
+// Only the numbers (field_codec.h); the texts and diskBytes of `family` stay
+// as they are.
 void UnpackNumbers(std::span<const uint8_t> bytes, FamilyRecord& family);
-// Pack(UnpackFamily(bytes)), made without the texts.
+// The repacked bytes (field_codec.h): Pack(UnpackFamily(bytes)), made without
+// the texts.
 FamilyBytes RepackedFamily(std::span<const uint8_t> bytes);
 // The numbers of `family` into bytes; the bytes of the texts stay. Returns
 // whether a number differed from what the bytes held.

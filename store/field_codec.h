@@ -2,6 +2,19 @@
 // a function template taking the record and an Io; FieldReader fills the
 // fields from bytes and FieldWriter puts them into bytes, so reading and
 // writing can never disagree on an offset.
+//
+// Terms the store's codecs use:
+// - numbers: the words and bytes of a record (record numbers, links, flags,
+//   counts, the deleted mark); everything but its texts. Passes that follow
+//   links read and write the numbers alone (NumberFieldReader,
+//   NumberFieldWriter) and never make the texts.
+// - stored form (of a record in memory): Unpack(Pack(record)) gives it back
+//   as it is: no text longer than its field, no NUL inside a zero-filled
+//   text (StoredFormCheck).
+// - repacked (bytes): Pack(Unpack(bytes)), the bytes that a read and a write
+//   of the record leave on disk; made without the texts by RepackingCopier,
+//   and recognised without a copy by RepackedFormLayout (most records on
+//   disk are repacked already).
 #pragma once
 
 #include <array>
@@ -42,9 +55,9 @@ struct NumberFieldReader {
   void Fixed(size_t, size_t, std::string&) const {}
 };
 
-// Whether every text of a record is as FieldReader would give it back from
-// the bytes FieldWriter makes: no text longer than its field, and no NUL in
-// a zero-filled field (it would end the text there).
+// Whether a record is in its stored form: every text as FieldReader would
+// give it back from the bytes FieldWriter makes (no text longer than its
+// field, and no NUL in a zero-filled field, which would end the text there).
 struct StoredFormCheck {
   bool stored = true;
   void Word(size_t, const uint16_t&) {}
@@ -90,9 +103,9 @@ struct NumberFieldWriter {
   void Fixed(size_t, size_t, const std::string&) {}
 };
 
-// What a read with FieldReader and a write with FieldWriter make of a
-// record's bytes, without making the texts: every field is copied from `in`
-// to `out` as the two would carry it (a text as far as FieldReader reads it).
+// The repacked bytes of a record, made without the texts: every field is
+// copied from `in` to `out` as a read with FieldReader and a write with
+// FieldWriter would carry it (a text as far as FieldReader reads it).
 // `out` starts as the buffer the record's Pack starts from. The field
 // arguments are not looked at.
 struct RepackingCopier {
@@ -119,7 +132,7 @@ enum ByteClass : uint8_t {
 bool BytesKeepTheirClasses(const uint8_t* bytes, const uint8_t* classes, size_t n);
 
 // Where a record of N bytes may hold which bytes, for the test whether its
-// bytes are those a read and a write leave (most records on disk are): a
+// bytes are repacked already: a
 // byte of no field must be zero when Pack starts from a cleared buffer; a
 // byte inside a zero-filled text after its first may be nonzero only when
 // the byte before it is (Pack writes the text up to its first zero and zeros

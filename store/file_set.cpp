@@ -125,6 +125,23 @@ void FailIfReadOnly(StoreFile file) {
     platform::FailDos(error, std::string(InfoOf(file).name));
 }
 
+// A record written through the store reaches the copies scans hold of it.
+void UpdateHeldRecords(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
+  for (ScanHeldRecords* held = Store().scans[Index(file)]; held != nullptr; held = held->outer) {
+    if (n < held->first || n - held->first >= held->count) continue;
+    const auto at = held->bytes.subspan((n - held->first) * bytes.size(), bytes.size());
+    if (at.data() != bytes.data()) std::copy(bytes.begin(), bytes.end(), at.begin());
+  }
+}
+
+// A cut drops the records beyond it from the copies scans hold.
+void CutHeldRecords(StoreFile file, uint32_t last) {
+  for (ScanHeldRecords* held = Store().scans[Index(file)]; held != nullptr; held = held->outer) {
+    const uint32_t kept = last + 1 > held->first ? last + 1 - held->first : 0;
+    held->count = std::min<size_t>(held->count, kept);
+  }
+}
+
 void CheckSize(StoreFile file, size_t size) {
   if (size != RecordSize(file))
     throw std::invalid_argument("record buffer of " + std::to_string(size) + " bytes for " +
@@ -144,9 +161,7 @@ FileSetState& Store() {
 
 void ResetStore() {
   for (int k = 0; k < kStoreFileCount; ++k) CloseStoreFile(static_cast<StoreFile>(k));
-  const uint64_t changes = Store().personFileChanges + 1;  // never counts back
   Store() = FileSetState{};
-  Store().personFileChanges = changes;
 }
 
 int32_t& Count(StoreFile file) {
@@ -312,7 +327,6 @@ void CreateStoreFile(StoreFile file) {
 }
 
 void CloseStoreFile(StoreFile file) {
-  if (file == StoreFile::Person) ++Store().personFileChanges;
   Store().readOnlyBecause[Index(file)] = 0;
   platform::DosFile& f = FileHandle(file);
   if (!f.IsOpen()) return;
@@ -362,10 +376,10 @@ void CloseDatabase() {
 void TruncateStoreFile(StoreFile file, int32_t count) {
   FailIfReadOnly(file);
   const int32_t kept = std::max<int32_t>(count, 0);
-  if (file == StoreFile::Person) ++Store().personFileChanges;
   platform::DosFile& f = OpenFileForRecords(file);
   WritingWholeRecords(file, [&f] { f.Flush(); });
   f.Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
+  CutHeldRecords(file, static_cast<uint32_t>(kept));
   ForgetOwnerIndex(file);
   Count(file) = kept;
 }
@@ -418,9 +432,9 @@ size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
   FailIfReadOnly(file);
-  if (file == StoreFile::Person) ++Store().personFileChanges;
   platform::DosFile& f = OpenFileForRecords(file);
   WritingWholeRecords(file, [&] { f.WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes); });
+  UpdateHeldRecords(file, n, bytes);
   ForgetOwnerIndex(file);
   if (n > Count(file)) Count(file) = n;
 }

@@ -5,7 +5,9 @@
 // 0 is reserved. A file's count is the highest record number in use: its size
 // in whole records minus 1 (a partial record at the end is not counted).
 // Persons pass through ReadPerson/WritePerson and the 16-slot cache; all other
-// records through ReadRecord/WriteRecord as they lie on disk.
+// records through ReadRecord/WriteRecord as they lie on disk. A pass over
+// many records of a file goes through ScanRecords (record_scan.h), which
+// keeps to the cache and to the writes made meanwhile.
 //
 // Lifecycle: the configuration load fills Store().settings and calls
 // OpenDatabase (PERSON.DAT, FAMILY.DAT, PNUM.NDX, NAME.NDX, FNUM.NDX,
@@ -114,6 +116,16 @@ struct CacheSlot {
   bool bytesKnown = false;
 };
 
+// The records a scan (record_scan.h) holds in memory and has yet to hand
+// over: records first.. in `bytes`, `count` of them. Writes and cuts through
+// the store reach them, so that the scan hands over what the file holds.
+struct ScanHeldRecords {
+  uint32_t first = 0;
+  size_t count = 0;
+  std::span<uint8_t> bytes;
+  ScanHeldRecords* outer = nullptr;  // an enclosing scan of the same file
+};
+
 struct FileSetState {
   StoreSettings settings;
   DatabaseAccess access = DatabaseAccess::ReadWrite;
@@ -142,9 +154,8 @@ struct FileSetState {
   // handle at its first record access); nullopt: every record access is one
   // host call.
   std::optional<platform::BlockCacheOptions> recordCache = platform::BlockCacheOptions{};
-  // Goes up with every write, cut and close of PERSON.DAT through the store,
-  // so that a copy of its records can tell whether it is still current.
-  uint64_t personFileChanges = 0;
+  // The innermost scan of each file, if one is running.
+  std::array<ScanHeldRecords*, kStoreFileCount> scans{};
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
@@ -325,9 +336,10 @@ void WritePerson(const PersonRecord& person);
 void UpdatePerson(uint16_t n, const std::function<void(PersonRecord&)>& change);
 // The same on the record's bytes, for passes that change numbers only and
 // need not make the texts: `change` gets the bytes Pack makes of the record
-// ReadCachedPerson gives, and may change them as Pack would lay out a
-// changed record (PackNumbers, KeepSpouseEntries). It returns false only
-// when it left the bytes as they were.
+// ReadCachedPerson gives (repacked bytes, field_codec.h), and may change
+// them as Pack would lay out a changed record (PackNumbers,
+// KeepSpouseEntries). It returns false only when it left the bytes as they
+// were.
 using PersonBytesChange = std::function<bool(PersonBytesView)>;
 void UpdatePersonBytes(uint16_t n, const PersonBytesChange& change);
 // Whether a cache slot holds person n.

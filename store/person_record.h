@@ -131,18 +131,17 @@ PersonBytes Pack(const PersonRecord& person);
 // Memory form from disk bytes; a short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
-// Whether Unpack(Pack(person)) gives the person back as it is.
+// Whether the person is in its stored form (field_codec.h).
 bool InStoredForm(const PersonRecord& person);
-// Only the numbers: record numbers, flags, counts and the deleted mark; the
-// texts of `person` stay as they are.
+// Only the numbers (field_codec.h); the texts of `person` stay as they are.
 void UnpackNumbers(std::span<const uint8_t> bytes, PersonRecord& person);
-// Pack(UnpackPerson(bytes)), made without the texts: the bytes a read and a
-// write of the record leave on disk.
+// The repacked bytes (field_codec.h): Pack(UnpackPerson(bytes)), made without
+// the texts.
 PersonBytes RepackedPerson(std::span<const uint8_t> bytes);
 // A person's record in place, as a pass changes it.
 using PersonBytesView = std::span<uint8_t, kPersonRecordSize>;
 // The same in place: bytes := RepackedPerson(bytes) (most records on disk are
-// in that form already and stay as they are). Returns whether a byte changed.
+// repacked already and stay as they are). Returns whether a byte changed.
 bool RepackPerson(PersonBytesView bytes);
 // The numbers of `person` (those UnpackNumbers reads) into bytes; the bytes
 // of the texts stay as they are. Returns whether a number differed from what

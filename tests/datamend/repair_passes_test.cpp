@@ -463,5 +463,47 @@ TEST_F(RepairPassesTest, DataFileThatCannotBeWrittenIsReportedWithItsCause) {
   }
 }
 
+// A person that cannot be read ends the person pass there, in the fast form
+// as in the reference: his line is logged, as every person's is before his
+// record is read, and the persons before him are repaired.
+TEST_F(RepairPassesTest, APersonThatCannotBeReadEndsThePersonPass) {
+  constexpr int kPersons = 1000;
+  constexpr uint64_t kFirstUnreadable = 377;  // the first record of the scan's second read
+  for (const datamend::RepairForm& form : {datamend::kFastForm, datamend::kReferenceForm}) {
+    SCOPED_TRACE(form.personScan ? "fast" : "reference");
+    Database db(kPersons, 1);
+    for (int i = 1; i <= kPersons; ++i) db.Person(i).RecordNumber = 0;  // each to be repaired
+    WriteDatabase(db);
+    CheckConvergence(false);
+    const std::string host = fs::canonical(Path(DataFile("PERSON.DAT"))).string();
+    const platform::FileFaultScope failingReads([&host](const platform::FileCall& call) {
+      const uint64_t end = call.offset + call.size;
+      return call.kind == platform::FileCallKind::Read && call.hostPath == host &&
+                     end > kFirstUnreadable * store::kPersonRecordSize &&
+                     call.offset < (kFirstUnreadable + 1) * store::kPersonRecordSize
+                 ? EIO
+                 : 0;
+    });
+
+    EXPECT_EQ(Mend(form), datamend::RepairOutcome::Done);
+
+    std::vector<std::string> checked;
+    for (const std::string& line : LogLines())
+      if (line.starts_with("Checking PERSON.DAT record #")) checked.push_back(line);
+    ASSERT_FALSE(checked.empty());
+    const std::string last = checked.back();
+    const int lastNumber = std::stoi(last.substr(last.find('#') + 1));
+    if (form.personScan) {
+      EXPECT_EQ(lastNumber, static_cast<int>(kFirstUnreadable));
+    } else {
+      EXPECT_LE(lastNumber, static_cast<int>(kFirstUnreadable));
+    }
+    EXPECT_EQ(checked.size(), static_cast<size_t>(lastNumber)) << "one line per person tried";
+    const auto persons = PersonsOnDisk();
+    for (int i = 1; i < lastNumber; ++i) ASSERT_EQ(persons[static_cast<size_t>(i)].RecordNumber, i);
+    EXPECT_EQ(persons[kPersons].RecordNumber, 0);
+  }
+}
+
 }  // namespace
 }  // namespace datamend_test
