@@ -12,7 +12,6 @@ namespace tui {
 namespace {
 
 constexpr size_t kAlphabetLineLength = 30;
-constexpr const char* kNoAlphabet = "None loaded";
 
 bool IsAsciiLower(char c) {
   return c >= 'a' && c <= 'z';
