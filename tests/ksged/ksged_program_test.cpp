@@ -151,13 +151,20 @@ TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {
 
 TEST_F(KsgedProgram, EscSavesTheOptionsClosesAndRestoresTheCursor) {
   Generate();
+  // The main program's margins, read at the start, are written back when the
+  // database is closed, over whatever MARGINS.DAT came to hold meanwhile.
+  std::vector<uint8_t> margins(100, 0);
+  margins[0] = 42;
+  margins[99] = 7;
+  WriteBytes("MARGINS.DAT", margins);
+  Term().BeforeNextKey([this] { WriteBytes("MARGINS.DAT", std::vector<uint8_t>(100, 0)); });
   Term().Script({"Esc"});
   EXPECT_EQ(Run(), 0);
   std::vector<uint8_t> expected(kExportOptionsSize, 1);
   for (size_t zero : {0, 62, 63, 66, 67}) expected[zero] = 0;
   EXPECT_EQ(ReadBytes("KSGED.DAT"), expected);
   EXPECT_FALSE(store::IsStoreFileOpen(store::StoreFile::Person));
-  EXPECT_TRUE(Exists("MARGINS.DAT"));
+  EXPECT_EQ(ReadBytes("MARGINS.DAT"), margins);
   EXPECT_EQ(Grid().cursor.column, 1);
   EXPECT_EQ(Grid().cursor.row, 25);
   EXPECT_FALSE(Grid().cursor.Hidden());
