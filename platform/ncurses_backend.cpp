@@ -481,15 +481,10 @@ std::optional<KeyEvent> NcursesBackend::ReadKey(int timeoutMs) {
   }
 }
 
-// Work loops ask after every record or line; the terminal is asked at most
-// once per kKeyWaitingInterval while nothing comes, which no typist notices
-// and which keeps the system calls out of those loops.
-constexpr auto kKeyWaitingInterval = std::chrono::milliseconds(10);
-
 bool NcursesBackend::KeyWaiting() {
   if (!ready_.empty()) return true;
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastIdleAsk_ < kKeyWaitingInterval) return false;
+  if (now - lastIdleAsk_ < options_.keyWaitingInterval) return false;
   std::optional<KeyEvent> key = ReadKey(0);
   if (!key) {
     lastIdleAsk_ = now;

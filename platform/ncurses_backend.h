@@ -44,6 +44,10 @@ struct TerminalOptions {
   // The process's own terminal: signal handlers, restore at exit, suspend.
   // Off for a terminal on pipes (the key decoding tests).
   bool ownsProcessTerminal = true;
+  // Work loops ask KeyWaiting after every record or line; while nothing
+  // comes, the terminal is asked at most once per this interval, which no
+  // typist notices and which keeps the system calls out of those loops.
+  std::chrono::milliseconds keyWaitingInterval{10};
 };
 
 class NcursesBackend : public TerminalBackend {

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <sstream>
 
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/main_menu.h"
+#include "platform/file_faults.h"
 #include "platform/headless_backend.h"
 #include "tests/support/program_directory.h"
 #include "tools/database_generator.h"
@@ -151,13 +152,20 @@ TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {
 
 TEST_F(KsgedProgram, EscSavesTheOptionsClosesAndRestoresTheCursor) {
   Generate();
+  // The main program's margins, read at the start, are written back when the
+  // database is closed, over whatever MARGINS.DAT came to hold meanwhile.
+  std::vector<uint8_t> margins(100, 0);
+  margins[0] = 42;
+  margins[99] = 7;
+  WriteBytes("MARGINS.DAT", margins);
+  Term().BeforeNextKey([this] { WriteBytes("MARGINS.DAT", std::vector<uint8_t>(100, 0)); });
   Term().Script({"Esc"});
   EXPECT_EQ(Run(), 0);
   std::vector<uint8_t> expected(kExportOptionsSize, 1);
   for (size_t zero : {0, 62, 63, 66, 67}) expected[zero] = 0;
   EXPECT_EQ(ReadBytes("KSGED.DAT"), expected);
   EXPECT_FALSE(store::IsStoreFileOpen(store::StoreFile::Person));
-  EXPECT_TRUE(Exists("MARGINS.DAT"));
+  EXPECT_EQ(ReadBytes("MARGINS.DAT"), margins);
   EXPECT_EQ(Grid().cursor.column, 1);
   EXPECT_EQ(Grid().cursor.row, 25);
   EXPECT_FALSE(Grid().cursor.Hidden());
@@ -216,26 +224,27 @@ TEST_F(KsgedProgram, AFatalFileFailureEndsWithItsNumber) {
   EXPECT_TRUE(Term().WasShutDown());
 }
 
-// The largest database opens at once: the menu of 65,535 persons.
-TEST_F(KsgedProgram, LargestDatabaseOpensQuickly) {
+// The largest database opens at once: the menu shows its 65,535 persons
+// without a scan of PERSON.DAT (45 MB); less than 1 % of it is read.
+// bench/open_bench times the opening.
+TEST_F(KsgedProgram, LargestDatabaseOpensWithoutReadingThePersons) {
   tools::GeneratorOptions options;
   options.persons = 65535;
-  const auto generateStart = std::chrono::steady_clock::now();
   const auto db = Generate(options);
-  const std::chrono::duration<double> generated = std::chrono::steady_clock::now() - generateStart;
   Term().Script({"Esc"});
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run(), 0);
-  const std::chrono::duration<double> opened = std::chrono::steady_clock::now() - start;
+  uint64_t personBytesRead = 0;
+  {
+    platform::FileFaultScope countReads([&](const platform::FileCall& call) {
+      if (call.kind == platform::FileCallKind::Read && call.hostPath.ends_with("PERSON.DAT"))
+        personBytesRead += call.size;
+      return 0;
+    });
+    EXPECT_EQ(Run(), 0);
+  }
   EXPECT_NE(Row(4).find("(65535 persons, " + std::to_string(db.families) + " families)"),
             std::string::npos)
       << Row(4);
-  RecordProperty("generate_seconds", std::to_string(generated.count()));
-  RecordProperty("open_seconds", std::to_string(opened.count()));
-  std::cout << "65535 persons: generated in " << generated.count() << " s, menu shown and left in "
-            << opened.count() << " s\n";
-  EXPECT_LT(generated.count(), 20.0);
-  EXPECT_LT(opened.count(), 5.0);
+  EXPECT_LT(personBytesRead, 696u * 65536 / 100);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "platform/key_decoder.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ncurses_pipe_terminal.h"
 #include "platform/key_codes.h"
+#include "tests/support/saved_environment.h"
 
 namespace platform {
 namespace {
@@ -149,39 +150,40 @@ TEST(KeyDecoder, RecordedSequencesOfEachTerminalFamily) {
   }
 }
 
-TEST(KeyDecoder, LoneEscAnswersWithin50Milliseconds) {
-  for (const char* term : {"xterm", "tmux", "linux"}) {
-    PipeTerminal terminal(term);
-    terminal.Send("\033");
-    auto start = std::chrono::steady_clock::now();
-    auto key = terminal.backend->ReadKey(1000);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(key) << term;
-    EXPECT_EQ(*key, Char(27)) << term;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(50)) << term;
+// A lone ESC is answered after ncurses' ESC delay, the time it waits for the
+// rest of a sequence: 25 ms unless ESCDELAY sets it (ncurses' own default is
+// a whole second). bench/terminal_bench times the answer.
+TEST(KeyDecoder, LoneEscWaitsTheEscDelay) {
+  const std::pair<const char*, int> kDelays[] = {{nullptr, 25}, {"40", 40}};
+  for (const auto& [variable, delayMs] : kDelays) {
+    test_support::SavedEnvironment environment;
+    if (variable)
+      environment.Set("ESCDELAY", variable);
+    else
+      environment.Unset("ESCDELAY");
+    for (const char* term : {"xterm", "tmux", "linux"}) {
+      PipeTerminal terminal(term);
+      EXPECT_EQ(get_escdelay(), delayMs) << term;
+      terminal.Send("\033");
+      auto key = terminal.backend->ReadKey(1000);
+      ASSERT_TRUE(key) << term;
+      EXPECT_EQ(*key, Char(27)) << term;
+    }
   }
 }
 
-// ESC and a letter within the ESC delay are Alt+letter; a letter that comes
-// later is a key of its own.
-TEST(KeyDecoder, EscThenLetterDependsOnTheGap) {
-  const std::pair<int, std::vector<KeyEvent>> kGaps[] = {
-      {5, {Ext(keys::AltLetter('A'))}},
-      {80, {Char(27), Char('a')}},
-  };
-  for (const auto& [gapMs, expected] : kGaps) {
-    PipeTerminal terminal("xterm");
-    terminal.Send("\033");
-    std::thread typist([&terminal, gap = gapMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(gap));
-      terminal.Send("a");
-    });
-    std::vector<KeyEvent> got;
-    for (size_t i = 0; i < expected.size(); ++i)
-      if (auto key = terminal.backend->ReadKey(500)) got.push_back(*key);
-    typist.join();
-    EXPECT_EQ(Describe(got), Describe(expected)) << "gap " << gapMs << " ms";
-  }
+// ESC and a letter that come together are Alt+letter (the recorded cases
+// above); a letter that comes after the lone ESC was answered is a key of its
+// own. bench/terminal_bench measures where the gap between the two changes
+// the answer.
+TEST(KeyDecoder, LetterAfterALoneEscIsAKeyOfItsOwn) {
+  PipeTerminal terminal("xterm");
+  terminal.Send("\033");
+  std::vector<KeyEvent> got;
+  if (auto key = terminal.backend->ReadKey(1000)) got.push_back(*key);
+  terminal.Send("a");
+  if (auto key = terminal.backend->ReadKey(1000)) got.push_back(*key);
+  EXPECT_EQ(Describe(got), Describe({Char(27), Char('a')}));
 }
 
 TEST(KeyDecoder, FamilyOfTerminalNames) {

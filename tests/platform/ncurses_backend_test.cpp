@@ -21,11 +21,12 @@ using testing::PipeTerminal;
 constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-double CpuSeconds() {
+// How often this thread gave up the processor of its own accord (to sleep
+// or wait); a load on the machine does not change it.
+long VoluntarySwitches() {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
 }
 
 // Every attribute shows its colours: on 8 colours a bright foreground is its
@@ -128,36 +129,43 @@ TEST(NcursesBackend, TerminalWithoutCursorAddressingIsRefused) {
   }
 }
 
-// Asked again soon after it found nothing, KeyWaiting answers without
-// asking the terminal (work loops ask for every line); a key that comes is
-// reported after a few milliseconds and left to read.
-TEST(NcursesBackend, KeyWaitingLeavesTheKeyToRead) {
-  PipeTerminal terminal("xterm");
-  EXPECT_FALSE(terminal.backend->KeyWaiting());
-  const double cpuBefore = CpuSeconds();
-  for (int i = 0; i < 100000; ++i) ASSERT_FALSE(terminal.backend->KeyWaiting());
-  EXPECT_LT(CpuSeconds() - cpuBefore, 0.05);
-  terminal.Send("\033[6~");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!terminal.backend->KeyWaiting() && std::chrono::steady_clock::now() < deadline) {
-  }
-  EXPECT_TRUE(terminal.backend->KeyWaiting());
-  EXPECT_TRUE(terminal.backend->KeyWaiting());
-  auto key = terminal.backend->ReadKey(0);
+// Asked again within its interval after it found nothing, KeyWaiting answers
+// without asking the terminal (work loops ask for every line): a key that
+// came meanwhile stays unseen by it, and ReadKey still reads it. Asked after
+// the interval, it reports the key and leaves it to read.
+TEST(NcursesBackend, KeyWaitingAsksTheTerminalOncePerInterval) {
+  TerminalOptions rarely;
+  rarely.keyWaitingInterval = std::chrono::hours(1);
+  PipeTerminal slow("xterm", 25, 80, rarely);
+  EXPECT_FALSE(slow.backend->KeyWaiting());
+  slow.Send("\033[6~");
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(slow.backend->KeyWaiting());
+  auto key = slow.backend->ReadKey(0);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->code, 209);
-  EXPECT_FALSE(terminal.backend->KeyWaiting());
+
+  TerminalOptions always;
+  always.keyWaitingInterval = std::chrono::milliseconds(0);
+  PipeTerminal eager("xterm", 25, 80, always);
+  EXPECT_FALSE(eager.backend->KeyWaiting());
+  eager.Send("\033[6~");
+  EXPECT_TRUE(eager.backend->KeyWaiting());
+  EXPECT_TRUE(eager.backend->KeyWaiting());
+  key = eager.backend->ReadKey(0);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->code, 209);
+  EXPECT_FALSE(eager.backend->KeyWaiting());
 }
 
-// Waiting for a key sleeps in poll: the time passes, the processor is idle.
-TEST(NcursesBackend, WaitingForAKeyUsesNoProcessorTime) {
+// Waiting for a key sleeps in poll: the thread gives up the processor once
+// for the whole wait instead of waking again and again.
+TEST(NcursesBackend, WaitingForAKeySleepsOnce) {
   PipeTerminal terminal("xterm");
-  double cpuBefore = CpuSeconds();
-  auto start = std::chrono::steady_clock::now();
+  const long sleepsBefore = VoluntarySwitches();
   EXPECT_FALSE(terminal.backend->ReadKey(300));
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(290));
-  EXPECT_LT(CpuSeconds() - cpuBefore, 0.03);
+  const long sleeps = VoluntarySwitches() - sleepsBefore;
+  EXPECT_GE(sleeps, 1);
+  EXPECT_LE(sleeps, 3);
 }
 
 }  // namespace

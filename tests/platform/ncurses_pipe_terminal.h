@@ -19,14 +19,14 @@ namespace platform::testing {
 
 class PipeTerminal {
  public:
-  explicit PipeTerminal(const std::string& term, int rows = 25, int columns = 80) {
+  explicit PipeTerminal(const std::string& term, int rows = 25, int columns = 80,
+                        TerminalOptions options = {}) {
     if (pipe(keys_) != 0 || pipe(screen_) != 0) std::abort();
     fcntl(screen_[1], F_SETPIPE_SZ, 1 << 20);  // the first full screen must not block
     fcntl(screen_[0], F_SETFL, O_NONBLOCK);
     // Without a window size to ask, ncurses takes the size from the environment.
     setenv("LINES", std::to_string(rows).c_str(), 1);
     setenv("COLUMNS", std::to_string(columns).c_str(), 1);
-    TerminalOptions options;
     options.inputFd = keys_[0];
     options.outputFd = screen_[1];
     options.termName = term;

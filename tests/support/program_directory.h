@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_fs.h"
@@ -36,11 +38,16 @@ class SnapshotBackend : public platform::HeadlessBackend {
   }
   std::optional<platform::KeyEvent> ReadKey(int timeoutMs) override {
     if (Pending() > 0) snapshots_.push_back(shown_);
+    if (beforeNextKey_) std::exchange(beforeNextKey_, nullptr)();
     return HeadlessBackend::ReadKey(timeoutMs);
   }
   const std::vector<platform::ScreenGrid>& Snapshots() const { return snapshots_; }
+  // Runs `action` once, when the program next asks for a key: it then waits
+  // for the user, and files may change behind its back.
+  void BeforeNextKey(std::function<void()> action) { beforeNextKey_ = std::move(action); }
 
  private:
+  std::function<void()> beforeNextKey_;
   platform::ScreenGrid shown_;
   std::vector<platform::ScreenGrid> snapshots_;
 };
