@@ -82,7 +82,8 @@ std::vector<Sequence> KnownSequences() {
 }
 
 void AddFunctionKeys(KeyTable& table, int firstNcurses, uint8_t firstCode, int count) {
-  for (int i = 0; i < count; ++i) table.keys[KEY_F(firstNcurses + i)] = firstCode + i;
+  for (int i = 0; i < count; ++i)
+    table.keys[KEY_F(firstNcurses + i)] = static_cast<uint8_t>(firstCode + i);
 }
 
 // How each family numbers its function keys in terminfo.
@@ -155,9 +156,9 @@ void SwallowControlSequence(const NextInput& next) {
   }
   if (in->value >= 0x40 && in->value <= 0x7E) return;
   for (int i = 0; i < kMaxSequenceLength; ++i) {
-    auto in = next(kSequenceWaitMs);
-    if (!in || in->keyCode) return;
-    if (in->value >= 0x40 && in->value <= 0x7E) return;
+    auto part = next(kSequenceWaitMs);
+    if (!part || part->keyCode) return;
+    if (part->value >= 0x40 && part->value <= 0x7E) return;
   }
 }
 

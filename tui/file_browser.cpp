@@ -166,8 +166,8 @@ struct Browser {
     } else if (noBackslash && colon == 1) {
       mask = pattern.substr(2);
       char drive = static_cast<char>(text::UpperText(pattern.substr(0, 1))[0]);
-      std::string current = platform::CurrentDirectory(drive);
-      directory = WithBackslash(current.empty() ? startDirectory : current);
+      std::string driveDirectory = platform::CurrentDirectory(drive);
+      directory = WithBackslash(driveDirectory.empty() ? startDirectory : driveDirectory);
     } else {
       size_t from = noBackslash ? 0 : backslash + 1;
       mask = pattern.substr(from, 12);

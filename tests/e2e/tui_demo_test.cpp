@@ -250,7 +250,7 @@ TEST(TuiDemoInTmux, WaitingForAKeyUsesNoProcessorTime) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   long after = CpuTicks(pid);
   ASSERT_GE(before, 0);
-  double seconds = static_cast<double>(after - before) / sysconf(_SC_CLK_TCK);
+  double seconds = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
   RecordProperty("idle_cpu_seconds_per_second", std::to_string(seconds));
   std::printf("idle processor time over 1 s: %.3f s\n", seconds);
   EXPECT_LE(seconds, 0.02);
