@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "config/config_state.h"
 #include "config/database_settings.h"
 #include "datamend/repair_log.h"
@@ -40,8 +41,12 @@
 
 namespace {
 
+using bench::Median;
+using bench::ProcessorSeconds;
+using bench::Seconds;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using store::StoreFile;
 using store::SupplementaryKind;
 
@@ -127,17 +132,6 @@ std::vector<StoreFile> DataFiles() {
   return files;
 }
 
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Processor time of the whole process so far (user and system).
-double ProcessorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Every record of every file once, through the store's record routine.
 double ReadRecordByRecord(uint64_t& checksum, bool cached) {
   const auto start = Clock::now();
@@ -220,11 +214,6 @@ double WriteLog(const LogText& log, std::FILE* sink) {
   for (std::string_view line : log.lines) datamend::LogLine(line);
   std::fflush(sink);
   return Seconds(start);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

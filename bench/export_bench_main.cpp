@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "config/config_state.h"
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
@@ -33,14 +34,13 @@
 
 namespace {
 
+using bench::Median;
+using bench::Seconds;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr size_t kBlock = 64 * 1024;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 void Fail(const std::string& what) {
   std::cerr << "export_bench: " << what << '\n';
@@ -88,11 +88,6 @@ void WriteFileOfSize(const fs::path& path, uint64_t size, std::vector<char>& buf
     left -= n;
   }
   close(out);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

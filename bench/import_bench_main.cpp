@@ -8,7 +8,6 @@
 // Usage: import_bench [persons] [rounds]   (default 65535 and 5; the families
 //                                          are 30000 of every 65535 persons)
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_options.h"
@@ -42,20 +42,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Processor time of this process (user + system) so far: unlike the wall
-// clock it does not count the time other programs held the processor.
-double ProcessorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::Median;
+using bench::ProcessorSeconds;
+using bench::Seconds;
 
 void LoadDatabase(const fs::path& dir) {
   fs::current_path(dir);
@@ -179,11 +168,6 @@ ImportRound TimeImport(const fs::path& dir, const fs::path& target, const std::s
   round.added = Growth(before, SizesUnder(target));
   round.added.erase(gedcom);
   return round;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "ksged/ksged_program.h"
 #include "platform/dos_fs.h"
 #include "platform/headless_backend.h"
@@ -28,17 +29,11 @@
 
 namespace {
 
+using bench::Median;
+using bench::Seconds;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
 
 // KSGED in a child process: the menu, then ESC. Returns the seconds taken.
 double OpenAndLeave(const fs::path& dir) {

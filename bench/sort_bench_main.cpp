@@ -22,16 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "platform/dos_fs.h"
 #include "store/sort_engine.h"
 
 namespace {
 
+using bench::Median;
+
 constexpr int kItemSize = 76;
 constexpr size_t kKeyOffset = 2;  // after the record number
 constexpr size_t kKeyBytes = 60;  // surname and given names, zero-filled
 using Item = std::array<uint8_t, kItemSize>;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Names drawn from small pools, as in a real family file: many items share
 // a surname and many share the whole key.
@@ -93,11 +96,6 @@ bool SameKeys(const std::vector<Item>& a, const std::vector<Item>& b) {
   for (size_t k = 0; k < a.size(); ++k)
     if (KeyLess(a[k].data(), b[k].data()) || KeyLess(b[k].data(), a[k].data())) return false;
   return true;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

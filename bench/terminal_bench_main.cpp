@@ -11,7 +11,6 @@
 // - waiting for a key that does not come: processor time per second waited;
 // - KeyWaiting while nothing comes, as work loops ask it after every line:
 //   processor time per call, against ReadKey(0), which asks the terminal.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,33 +19,22 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "platform/key_codes.h"
 #include "tests/platform/ncurses_pipe_terminal.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::ProcessorSeconds;
+
+using bench::Clock;
 using platform::testing::PipeTerminal;
 
 constexpr double kEscDelayMs = 25;
 
 double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Processor time of this process (user + system) so far, in seconds.
-double ProcessorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double LoneEscMilliseconds(PipeTerminal& terminal) {
