@@ -1,7 +1,9 @@
 #include "gedcom/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "text/cp437.h"
 #include "text/text_utils.h"
@@ -104,18 +106,70 @@ void ApplyCombining(std::string& out, Mark mark) {
   out.back() = composed[0];
 }
 
+// The code page 437 form of one code point, spelt out by the rules of
+// UnicodeCharToCp437: at most two letters.
+struct Cp437Form {
+  std::array<char, 2> bytes{};
+  uint8_t length = 0;
+};
+
+Cp437Form FormOf(char32_t ch) {
+  const std::string text = UnicodeCharToCp437(ch);
+  Cp437Form form;
+  form.length = static_cast<uint8_t>(std::min<size_t>(text.size(), form.bytes.size()));
+  std::copy_n(text.begin(), form.length, form.bytes.begin());
+  return form;
+}
+
+// Every code point below this has a form in the table; above it code page
+// 437 has no character (its last glyph is U+266B) and no letter is folded.
+constexpr char32_t kFormTableEnd = 0x2700;
+
+// Built once, on first use: the conversion of each character is then one
+// lookup, as cheap for accented text as copying is for plain text.
+const std::array<Cp437Form, kFormTableEnd>& FormTable() {
+  static const auto table = [] {
+    auto forms = std::make_unique<std::array<Cp437Form, kFormTableEnd>>();
+    for (char32_t ch = 0; ch < kFormTableEnd; ++ch) (*forms)[ch] = FormOf(ch);
+    return forms;
+  }();
+  return *table;
+}
+
+void AppendCp437(std::string& out, char32_t ch) {
+  if (ch >= kFormTableEnd) {
+    out += '?';
+    return;
+  }
+  const Cp437Form& form = FormTable()[ch];
+  out.append(form.bytes.data(), form.length);
+}
+
+// The end of the run of ASCII bytes that starts at `pos`.
+size_t AsciiRunEnd(std::string_view line, size_t pos) {
+  while (pos < line.size() && static_cast<uint8_t>(line[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 std::string Utf8ToCp437(std::string_view line) {
   std::string out;
   out.reserve(line.size());
   size_t pos = 0;
   while (pos < line.size()) {
+    // ASCII stands for itself in both sets.
+    const size_t asciiEnd = AsciiRunEnd(line, pos);
+    if (asciiEnd > pos) {
+      out.append(line.data() + pos, asciiEnd - pos);
+      pos = asciiEnd;
+      continue;
+    }
     const char32_t ch = text::DecodeUtf8(line, pos);
     if (ch == 0xFEFF) continue;  // a byte-order mark inside the text
     if (IsCombining(ch)) {
       ApplyCombining(out, MarkOfCombining(ch));
       continue;
     }
-    out += UnicodeCharToCp437(ch);
+    AppendCp437(out, ch);
   }
   return out;
 }
@@ -127,14 +181,28 @@ constexpr std::array<char32_t, 32> kWindows1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+// The form of each Windows-1252 byte; "?" where the code page leaves a byte
+// undefined.
+const std::array<Cp437Form, 256>& Windows1252Table() {
+  static const std::array<Cp437Form, 256> table = [] {
+    std::array<Cp437Form, 256> forms{};
+    for (size_t byte = 0; byte < forms.size(); ++byte) {
+      char32_t ch = static_cast<char32_t>(byte);
+      if (byte >= 0x80 && byte < 0xA0) ch = kWindows1252High[byte - 0x80];
+      forms[byte] = FormOf(ch == 0 ? U'?' : ch);
+    }
+    return forms;
+  }();
+  return table;
+}
+
 std::string Windows1252ToCp437(std::string_view line) {
+  const auto& table = Windows1252Table();
   std::string out;
   out.reserve(line.size());
   for (char c : line) {
-    const auto byte = static_cast<uint8_t>(c);
-    char32_t ch = byte;
-    if (byte >= 0x80 && byte < 0xA0) ch = kWindows1252High[byte - 0x80];
-    out += ch == 0 ? std::string("?") : UnicodeCharToCp437(ch);
+    const Cp437Form& form = table[static_cast<uint8_t>(c)];
+    out.append(form.bytes.data(), form.length);
   }
   return out;
 }
@@ -188,7 +256,7 @@ std::string AnselToCp437(std::string_view line) {
       else
         out += c;
     } else if (byte >= 0xA1 && byte <= 0xCF && kAnselSpecial[byte - 0xA1] != 0) {
-      out += UnicodeCharToCp437(kAnselSpecial[byte - 0xA1]);
+      AppendCp437(out, kAnselSpecial[byte - 0xA1]);
     } else {
       out += '?';
     }

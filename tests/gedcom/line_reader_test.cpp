@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gedcom/charset.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -225,6 +226,28 @@ TEST(GedcomCharset, ConversionTable) {
       {"\x82\x81\xFF", GedcomCharset::AsIs, "\x82\x81\xFF"},
   };
   for (const Case& c : cases) EXPECT_EQ(gedcom::ConvertToCp437(c.in, c.charset), c.out) << c.in;
+}
+
+// Every character of a UTF-8 line converts as the character on its own does,
+// whether it stands among ASCII letters or not; a NUL and an undefined
+// Windows-1252 byte stay as they were.
+TEST(GedcomCharset, EveryCharacterOfALineConvertsAsTheCharacterAlone) {
+  const auto isSkipped = [](char32_t ch) {
+    return ch == 0 || ch == 0xFEFF || (ch >= 0xD800 && ch <= 0xDFFF) ||
+           (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0xFE20 && ch <= 0xFE2F);
+  };
+  for (char32_t ch = 1; ch < 0x11000; ++ch) {
+    if (isSkipped(ch)) continue;
+    std::string utf8;
+    text::AppendUtf8(utf8, ch);
+    const std::string alone = gedcom::UnicodeCharToCp437(ch);
+    ASSERT_EQ(gedcom::ConvertToCp437("ab" + utf8 + "c" + utf8, GedcomCharset::Utf8),
+              "ab" + alone + "c" + alone)
+        << "U+" << std::hex << static_cast<uint32_t>(ch);
+  }
+  EXPECT_EQ(gedcom::ConvertToCp437(std::string("a\0b", 3), GedcomCharset::Windows1252), "a?b");
+  EXPECT_EQ(gedcom::ConvertToCp437(std::string("a\0b", 3), GedcomCharset::Utf8),
+            std::string("a\0b", 3));
 }
 
 TEST(GedcomLineTests, PositionsOfTagsAndIdentifiers) {
