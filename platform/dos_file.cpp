@@ -239,7 +239,8 @@ DosFile::DosFile() = default;
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       hostPath_(std::move(other.hostPath_)),
-      cache_(std::move(other.cache_)) {}
+      cache_(std::move(other.cache_)),
+      sizeAtOpen_(other.sizeAtOpen_) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -248,6 +249,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     hostPath_ = std::move(other.hostPath_);
     cache_ = std::move(other.cache_);
+    sizeAtOpen_ = other.sizeAtOpen_;
   }
   return *this;
 }
@@ -261,6 +263,7 @@ std::optional<DosFile> DosFile::TryOpen(std::string_view dosPath, OpenMode mode,
   std::string hostPath;
   int fd = OpenHostFile(dosPath, OpenFlags(mode), hostPath, error);
   if (fd < 0) return std::nullopt;
+  std::optional<uint64_t> sizeAtOpen;
   if (mode == OpenMode::Read) {
     // A directory opens for reading on the host; on DOS it is no file.
     struct stat st;
@@ -269,10 +272,12 @@ std::optional<DosFile> DosFile::TryOpen(std::string_view dosPath, OpenMode mode,
       error = kErrAccessDenied;
       return std::nullopt;
     }
+    if (S_ISREG(st.st_mode)) sizeAtOpen = static_cast<uint64_t>(st.st_size);
   }
   DosFile file;
   file.fd_ = fd;
   file.hostPath_ = std::move(hostPath);
+  file.sizeAtOpen_ = sizeAtOpen;
   return file;
 }
 
@@ -597,8 +602,19 @@ TextReader TextReader::Open(std::string_view dosPath) {
   return reader;
 }
 
+// A regular file is read up to the size it had when opened, so a file that
+// fits the buffer takes one host read and its end none.
 bool TextReader::Fill() {
-  buffer_.resize(kTextBufferSize);
+  size_t wanted = kTextBufferSize;
+  if (const std::optional<uint64_t> size = file_.SizeAtOpen()) {
+    if (fileOffset_ >= *size) {
+      buffer_.clear();
+      next_ = 0;
+      return false;
+    }
+    wanted = static_cast<size_t>(std::min<uint64_t>(wanted, *size - fileOffset_));
+  }
+  buffer_.resize(wanted);
   size_t n = file_.ReadAt(fileOffset_,
                           std::span(reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size()));
   buffer_.resize(n);

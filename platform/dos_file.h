@@ -52,6 +52,9 @@ class DosFile {
   // Writes all bytes at offset; failure (disk full, ...) throws DosError 101 etc.
   void WriteAt(uint64_t offset, std::span<const uint8_t> data);
   uint64_t Size() const;
+  // The size of a regular file opened for reading, as it was when opened
+  // (nothing for other files: their size tells nothing of what they hold).
+  std::optional<uint64_t> SizeAtOpen() const { return sizeAtOpen_; }
   void Truncate(uint64_t size);
   // Closes; a failing close (or write of deferred bytes) throws. The
   // destructor closes without throwing.
@@ -93,6 +96,7 @@ class DosFile {
   int fd_ = -1;
   std::string hostPath_;
   std::unique_ptr<Cache> cache_;
+  std::optional<uint64_t> sizeAtOpen_;
 };
 
 // A file written under a hidden name beside the file it is to replace and

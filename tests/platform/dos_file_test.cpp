@@ -189,6 +189,40 @@ TEST_F(DosFileTest, TextReaderCutsAMillionCharacterLine) {
               ElementsAreArray(std::vector<std::string>{std::string(255, 'x'), "NEXT", "END"}));
 }
 
+// A text file is read in as few host reads as its buffers need: one for a
+// file that fits, none for an empty one, and none to find the end.
+TEST_F(DosFileTest, TextReaderReadsEachBufferOfAFileInOneHostRead) {
+  constexpr size_t kBlock = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int reads;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", 0},
+      {"a note of two lines", "Notes on Anna\r\nBorn 1850\r\n", 1},
+      {"exactly one buffer", std::string(kBlock - 2, 'a') + "\r\n", 1},
+      {"three buffers and a bit", std::string(3 * kBlock, 'b') + "\r\nEND", 4},
+  };
+  for (const Case& c : cases) {
+    MakeHostFile("note.txt", c.bytes);
+    int reads = 0;
+    std::vector<std::string> lines;
+    {
+      FileFaultScope count([&reads](const FileCall& call) {
+        if (call.kind == FileCallKind::Read) ++reads;
+        return 0;
+      });
+      lines = ReadLines("NOTE.TXT", 4 * kBlock);
+    }
+    EXPECT_EQ(reads, c.reads) << c.what;
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\r\n";
+    if (c.bytes.ends_with("END")) joined.resize(joined.size() - 2);
+    EXPECT_EQ(joined, c.bytes) << c.what;
+  }
+}
+
 TEST_F(DosFileTest, TextReaderJoinsALineEndingSplitAcrossItsBuffer) {
   constexpr size_t kBlock = 64 * 1024;
   const std::string before(kBlock - 1, 'a');  // the CR is the last byte of the first block
