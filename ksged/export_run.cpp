@@ -119,6 +119,8 @@ class ExportFileGuard {
 
 void WriteBody(const std::function<void()>& body) {
   SupplementaryFilesOpen open;
+  // The export only reads the directories of the note files.
+  platform::TrustedListings trusted;
   body();
   if (GedcomExport().showProgress) ShowExportCounters();
 }

@@ -341,6 +341,8 @@ void OpenImportFiles(const std::string& gedcomFileName) {
 // Steps 8 to the end: the working screen, the three passes, the end step.
 void RunPassesAndEnd() {
   ImportState& s = Import();
+  // The import is the writer of the note directories while it runs.
+  platform::TrustedListings trusted;
   DrawWorkingScreen();
   s.PersonsImported = 0;
   s.FamiliesImported = 0;

@@ -59,6 +59,12 @@ struct FsState {
   int inotifyFd = -1;
   std::unordered_map<std::string, DirListing> listings;  // by host directory
   std::unordered_map<int, std::string> watched;          // watch descriptor -> host directory
+  // Within trusted listings (a run that is the only writer): the lookups
+  // since the watch was last asked, and whether this program changed a
+  // directory since then in a way the listings do not know yet.
+  int trustDepth = 0;
+  int lookupsSinceDrain = 0;
+  bool ownChangePending = false;
 
   FsState() = default;
   FsState(const FsState&) = delete;
@@ -299,6 +305,27 @@ void DrainEvents(FsState& s) {
   }
 }
 
+// Trusted listings ask the watch once per this many lookups, so that a
+// change another program makes is still seen and the queue of changes stays
+// short.
+constexpr int kLookupsPerDrain = 256;
+
+// Before a lookup: the watch is asked at every lookup, except within trusted
+// listings, where it is asked when this program changed a directory or the
+// lookups since it was last asked reach kLookupsPerDrain.
+void DrainWhenDue(FsState& s) {
+  if (s.trustDepth > 0 && !s.ownChangePending && ++s.lookupsSinceDrain < kLookupsPerDrain) return;
+  s.lookupsSinceDrain = 0;
+  s.ownChangePending = false;
+  DrainEvents(s);
+}
+
+// A directory changed by this program: the next lookup asks the watch.
+int OwnChange(FsState& s, int result) {
+  if (result == 0) s.ownChangePending = true;
+  return result;
+}
+
 void WatchDirectory(FsState& s, const std::string& dir, DirListing& listing) {
   if (s.inotifyFd < 0 || listing.watch >= 0) return;
   int wd = inotify_add_watch(s.inotifyFd, dir.c_str(),
@@ -442,7 +469,7 @@ Resolved Resolve(FsState& s, const DosPath& p, bool lastIsNew) {
     r.error = kErrPathNotFound;
     return r;
   }
-  DrainEvents(s);
+  DrainWhenDue(s);
   std::string cur = s.roots[p.drive];
   if (p.parts.empty()) {
     struct stat st;
@@ -672,7 +699,7 @@ int MakeDirectory(std::string_view dosPath) {
   if (r.error != 0) return r.error;
   if (r.found) return kErrAccessDenied;
   if (mkdir(r.host.c_str(), 0777) != 0) return ErrorOrAccessDenied(errno);
-  return 0;
+  return OwnChange(s, 0);
 }
 
 int RemoveDirectory(std::string_view dosPath) {
@@ -694,7 +721,7 @@ int RemoveDirectory(std::string_view dosPath) {
     return err == ENOENT ? kErrPathNotFound : ErrorOrAccessDenied(err);
   }
   ForgetTree(s, r.host);
-  return 0;
+  return OwnChange(s, 0);
 }
 
 int RemoveFile(std::string_view dosPath) {
@@ -702,13 +729,13 @@ int RemoveFile(std::string_view dosPath) {
   DosPath p = ParseDosPath(s, dosPath);
   if (p.drive == kNoDrive || p.bad) return kErrPathNotFound;
   if (p.parts.empty()) return kErrAccessDenied;
-  if (unlink(SpelledHostPath(s, p).c_str()) == 0) return 0;
+  if (unlink(SpelledHostPath(s, p).c_str()) == 0) return OwnChange(s, 0);
   if (!IsMissing(errno)) return ErrorOrAccessDenied(errno);
   Resolved r = Resolve(s, p, false);
   if (r.error != 0) return r.error;
   if (!r.found) return DosErrorFromErrno(ENOENT);
   if (unlink(r.host.c_str()) != 0) return ErrorOrAccessDenied(errno);
-  return 0;
+  return OwnChange(s, 0);
 }
 
 int RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
@@ -740,7 +767,7 @@ int RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
     }
   }
   ForgetTree(s, source.host);
-  return 0;
+  return OwnChange(s, 0);
 }
 
 int64_t FreeSpace(std::string_view dosPath) {
@@ -820,6 +847,17 @@ int OpenUnlessFaulted(const std::string& hostPath, int flags, int requestedFlags
 }
 }  // namespace
 
+namespace {
+
+// A file this program created: its directory's listing learns of it at
+// once, so that trusted listings need not ask the watch.
+void NoteCreatedFile(FsState& s, const Resolved& r, const DosPath& p) {
+  auto it = s.listings.find(r.dir);
+  if (it != s.listings.end() && it->second.complete) AddName(it->second, p.parts.back());
+}
+
+}  // namespace
+
 int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath, int& dosError) {
   FsState& s = State();
   dosError = 0;
@@ -833,26 +871,52 @@ int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath,
     return -1;
   }
   const bool create = (openFlags & O_CREAT) != 0;
-  hostPath = SpelledHostPath(s, p);
-  int fd = OpenUnlessFaulted(hostPath, openFlags & ~O_CREAT, openFlags);
-  if (fd >= 0) return fd;
-  if (!IsMissing(errno)) {
+  // An existing file is opened as spelled first; a file to be created is
+  // looked up in its directory's listing instead of trying to open it.
+  if (!create) {
+    hostPath = SpelledHostPath(s, p);
+    const int fd = OpenUnlessFaulted(hostPath, openFlags, openFlags);
+    if (fd >= 0) return fd;
+    if (!IsMissing(errno)) {
+      dosError = DosErrorFromErrno(errno);
+      return -1;
+    }
+  }
+  for (bool retried = false;; retried = true) {
+    Resolved r = Resolve(s, p, create);
+    if (r.error != 0) {
+      dosError = r.error;
+      return -1;
+    }
+    if (!r.found && (!create || IsInvalidNewName(p.parts.back()))) {
+      dosError = create ? kErrPathNotFound : DosErrorFromErrno(ENOENT);
+      return -1;
+    }
+    hostPath = r.host;
+    const int fd =
+        OpenUnlessFaulted(hostPath, r.found ? openFlags & ~O_CREAT : openFlags, openFlags);
+    if (fd >= 0) {
+      if (!r.found) NoteCreatedFile(s, r, p);
+      return fd;
+    }
+    // A trusted listing that still names a file another program removed:
+    // asked again with the watch read.
+    if (r.found && IsMissing(errno) && !retried) {
+      s.ownChangePending = true;
+      continue;
+    }
     dosError = DosErrorFromErrno(errno);
     return -1;
   }
-  Resolved r = Resolve(s, p, create);
-  if (r.error != 0) {
-    dosError = r.error;
-    return -1;
-  }
-  if (!r.found && (!create || IsInvalidNewName(p.parts.back()))) {
-    dosError = create ? kErrPathNotFound : DosErrorFromErrno(ENOENT);
-    return -1;
-  }
-  hostPath = r.host;
-  fd = OpenUnlessFaulted(hostPath, r.found ? openFlags & ~O_CREAT : openFlags, openFlags);
-  if (fd < 0) dosError = DosErrorFromErrno(errno);
-  return fd;
+}
+
+TrustedListings::TrustedListings() {
+  ++State().trustDepth;
+}
+
+TrustedListings::~TrustedListings() {
+  FsState& s = State();
+  if (--s.trustDepth == 0) s.ownChangePending = true;
 }
 
 namespace {
@@ -973,7 +1037,7 @@ int ReplaceHostFile(const std::string& tempHostPath, const std::string& targetHo
       fault != 0)
     return ErrorOrAccessDenied(fault);
   if (rename(tempHostPath.c_str(), targetHostPath.c_str()) != 0) return ErrorOrAccessDenied(errno);
-  return 0;
+  return OwnChange(State(), 0);
 }
 
 std::optional<std::string> DosPathOfHostPath(const std::string& hostPath) {

@@ -99,6 +99,20 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 // or returns -1 and sets dosError.
 int OpenHostFile(std::string_view dosPath, int openFlags, std::string& hostPath, int& dosError);
 
+// While one lives, this program counts as the only writer of the directories
+// it looks names up in: their listings are trusted, and the watch that
+// reports changes is asked only after this program changed a directory and
+// once every few hundred lookups, instead of at every lookup. A change that
+// another program makes meanwhile is seen a little later; a file it removed
+// is found missing at its opening and looked up again. Nestable.
+class TrustedListings {
+ public:
+  TrustedListings();
+  ~TrustedListings();
+  TrustedListings(const TrustedListings&) = delete;
+  TrustedListings& operator=(const TrustedListings&) = delete;
+};
+
 // The DOS error that writing a file of this path would give for the path
 // itself, 0 when none: 3 when the drive or a directory on the way does not
 // exist, when ".." climbs above the drive root or the name holds a wildcard;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/file_faults.h"
 #include "tests/platform/dos_test_dir.h"
 
 namespace platform {
@@ -504,6 +505,36 @@ TEST_F(DosFsTest, ReadOnlyDirectoryAndFileDenyAccess) {
   };
   for (const Case& c : cases) EXPECT_EQ(RunUnprivileged(c.run), 5) << c.what;
   EXPECT_EQ(RunUnprivileged([&] { return openError("RO.DAT", OpenMode::Read); }), 0);
+}
+
+// Within trusted listings a new file is created in one host open, found
+// again in any letter case, and a file another program removed meanwhile is
+// created afresh rather than reported missing; after them another program's
+// new file is seen.
+TEST_F(DosFsTest, TrustedListingsCreateInOneOpenAndStillSeeOtherPrograms) {
+  MakeHostFile("NOTES/old.not", "old");
+  ASSERT_TRUE(FileExists("NOTES\\OLD.NOT"));  // the listing is read and watched
+  int opens = 0;
+  FileFaultScope count([&opens](const FileCall& call) {
+    if (call.kind == FileCallKind::Open) ++opens;
+    return 0;
+  });
+  {
+    TrustedListings trusted;
+    TextWriter note = TextWriter::Create("NOTES\\P1.NOT");
+    note.WriteLine("Born 1850");
+    note.Close();
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(FileExists("notes\\p1.not"));
+    std::filesystem::remove(Host("NOTES/old.not"));
+    TextWriter again = TextWriter::Create("NOTES\\OLD.NOT");
+    again.WriteLine("new");
+    again.Close();
+    EXPECT_EQ(ReadHostFile("NOTES/OLD.NOT"), "new\r\n");
+    MakeHostFile("NOTES/other.not", "x");
+  }
+  EXPECT_TRUE(FileExists("NOTES\\OTHER.NOT"));
+  EXPECT_THAT(HostNames("NOTES"), ElementsAreArray({"OLD.NOT", "P1.NOT", "other.not"}));
 }
 
 }  // namespace
