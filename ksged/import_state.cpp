@@ -97,14 +97,30 @@ SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes) {
 
 // ---- Identifier index ----
 
+namespace {
+std::string_view XrefOf(const XrefIndex::Entry& e) {
+  return e.Xref();
+}
+std::string_view XrefOf(std::string_view xref) {
+  return xref;
+}
+}  // namespace
+
 void XrefIndex::Build(const std::vector<XrefMapRecord>& map) {
-  positions.clear();
+  entries.clear();
   numbers.clear();
+  entries.reserve(map.size());
   numbers.reserve(map.size());
   for (uint32_t i = 0; i < map.size(); ++i) {
-    positions[map[i].Xref].push_back(i);
+    Entry& e = entries.emplace_back();
+    e.length = static_cast<uint8_t>(std::min(map[i].Xref.size(), e.xref.size()));
+    std::copy_n(map[i].Xref.begin(), e.length, e.xref.begin());
+    e.index = i;
     numbers.push_back(map[i].PersonNumber);
   }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.Xref() != b.Xref() ? a.Xref() < b.Xref() : a.index < b.index;
+  });
   records = static_cast<uint32_t>(map.size());
   windowsRead = 0;
   LoadWindow(0);
@@ -118,16 +134,18 @@ void XrefIndex::LoadWindow(uint32_t b) {
 }
 
 uint16_t XrefIndex::Lookup(std::string_view xref, uint32_t personsImported) {
-  const auto it = positions.find(xref);
-  if (it != positions.end()) {
+  const auto [from, to] =
+      std::equal_range(entries.begin(), entries.end(), xref,
+                       [](const auto& a, const auto& b) { return XrefOf(a) < XrefOf(b); });
+  if (from != to) {
     const uint32_t low = window * kXrefWindow;
-    const auto at = std::lower_bound(it->second.begin(), it->second.end(), low);
-    if (at != it->second.end() && *at < low + windowEntries) return numbers[*at];
+    const auto at = std::partition_point(from, to, [low](const Entry& e) { return e.index < low; });
+    if (at != to && at->index < low + windowEntries) return numbers[at->index];
   }
   const uint32_t windows = (personsImported + kXrefWindow - 1) / kXrefWindow;
   if (windows == 0) return 0;
-  if (it != positions.end()) {
-    const uint32_t first = it->second.front();
+  if (from != to) {
+    const uint32_t first = from->index;
     const uint32_t b = first / kXrefWindow;
     if (b < windows) {
       for (uint32_t w = 0; w <= b; ++w) LoadWindow(w);

@@ -64,14 +64,25 @@ SourceTitleRecord UnpackSourceTitleRecord(std::span<const uint8_t> bytes);
 // loaded window is searched first; on a miss the windows are searched from
 // the first, and the one holding the match (or the last one read) stays
 // loaded.
+// Hashes an identifier given as a view, so that maps keyed by identifiers
+// are looked up without a copy.
+struct XrefHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view xref) const { return std::hash<std::string_view>{}(xref); }
+};
+
 struct XrefIndex {
-  // Looked up by a view of the identifier, without a copy.
-  struct XrefHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view xref) const { return std::hash<std::string_view>{}(xref); }
+  // One record of KS.TMP: its identifier (at most kXrefLength characters,
+  // as the file holds them) and its record index.
+  struct Entry {
+    std::array<char, kXrefLength> xref{};
+    uint8_t length = 0;
+    uint32_t index = 0;
+    std::string_view Xref() const { return {xref.data(), length}; }
   };
-  // Record indexes by identifier, ascending.
-  std::unordered_map<std::string, std::vector<uint32_t>, XrefHash, std::equal_to<>> positions;
+  // Sorted by identifier, then by record index: the records of one
+  // identifier side by side, ascending (16 bytes a record).
+  std::vector<Entry> entries;
   uint32_t records = 0;           // records of KS.TMP
   uint32_t window = 0;            // the loaded window
   uint32_t windowEntries = 0;     // entries the last window read delivered
@@ -128,7 +139,7 @@ struct ImportState {
   std::unordered_map<std::string, std::string> sourceTitles;  // first title of each identifier
   // The note records of the file (pass 1), by identifier: their lines with
   // CONC joined and CONT split, as a NOTE that points to one is stored.
-  std::unordered_map<std::string, std::vector<std::string>, XrefIndex::XrefHash, std::equal_to<>>
+  std::unordered_map<std::string, std::vector<std::string>, XrefHash, std::equal_to<>>
       noteRecords;
   XrefIndex xrefIndex;
 
