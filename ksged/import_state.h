@@ -139,8 +139,7 @@ struct ImportState {
   std::unordered_map<std::string, std::string> sourceTitles;  // first title of each identifier
   // The note records of the file (pass 1), by identifier: their lines with
   // CONC joined and CONT split, as a NOTE that points to one is stored.
-  std::unordered_map<std::string, std::vector<std::string>, XrefHash, std::equal_to<>>
-      noteRecords;
+  std::unordered_map<std::string, std::vector<std::string>, XrefHash, std::equal_to<>> noteRecords;
   XrefIndex xrefIndex;
 
   // Where a deleted person or family slot was last found (the search for the

@@ -22,11 +22,11 @@ enum class OpenMode {
 
 // How a file opened for its records keeps parts of itself in memory.
 struct BlockCacheOptions {
-  size_t blockSize = 64 * 1024;    // largest read into one cached extent; reads this long go direct
-  size_t pageSize = 4096;          // a read that continues no cached extent reads whole pages
-  size_t extents = 8;              // cached extents per file, the least recently used replaced
-  size_t deferLimit = 64 * 1024;   // longest run of deferred writes gathered in memory
-  size_t deferRuns = 4;            // runs gathered at once before all go to the file
+  size_t blockSize = 64 * 1024;   // largest read into one cached extent; reads this long go direct
+  size_t pageSize = 4096;         // a read that continues no cached extent reads whole pages
+  size_t extents = 8;             // cached extents per file, the least recently used replaced
+  size_t deferLimit = 64 * 1024;  // longest run of deferred writes gathered in memory
+  size_t deferRuns = 4;           // runs gathered at once before all go to the file
 };
 
 class DosFile {
