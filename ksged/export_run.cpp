@@ -82,22 +82,6 @@ constexpr std::string_view kChooseAnother = "You must chose a different name.  P
 
 // ---- The run ----
 
-// The supplementary files stay open for the whole body, so that each lookup
-// reads its record without opening and closing the file again. Files that do
-// not exist are left to the lookups.
-class SupplementaryFilesOpen {
- public:
-  SupplementaryFilesOpen() {
-    for (int k = 0; k < store::kSupplementaryKindCount; ++k) {
-      const store::StoreFile file = store::FileOf(static_cast<store::SupplementaryKind>(k));
-      if (platform::FileExists(store::StoreFilePath(file))) guards_.emplace_back(file);
-    }
-  }
-
- private:
-  std::deque<store::StoreFileGuard> guards_;
-};
-
 void ShowDone() {
   const config::PaletteState& p = config::Palette();
   tui::FillRect(4, 24, 77, 24, p.FooterBarFg, p.FooterBarBg);
@@ -118,7 +102,7 @@ class ExportFileGuard {
 };
 
 void WriteBody(const std::function<void()>& body) {
-  SupplementaryFilesOpen open;
+  store::SupplementaryReading reading;
   // The export only reads the directories of the note files.
   platform::TrustedListings trusted;
   body();

@@ -92,6 +92,7 @@ class DosFile {
   void FlushQuietly();
   void CloseDescriptor();
   friend class FileReplacement;
+  friend class MappedFile;
 
   int fd_ = -1;
   std::string hostPath_;

@@ -328,6 +328,7 @@ void CreateStoreFile(StoreFile file) {
 
 void CloseStoreFile(StoreFile file) {
   Store().readOnlyBecause[Index(file)] = 0;
+  UnmapStoreFile(file);
   platform::DosFile& f = FileHandle(file);
   if (!f.IsOpen()) return;
   try {
@@ -377,6 +378,7 @@ void TruncateStoreFile(StoreFile file, int32_t count) {
   FailIfReadOnly(file);
   const int32_t kept = std::max<int32_t>(count, 0);
   platform::DosFile& f = OpenFileForRecords(file);
+  UnmapStoreFile(file);
   WritingWholeRecords(file, [&f] { f.Flush(); });
   f.Truncate((static_cast<uint64_t>(kept) + 1) * RecordSize(file));
   CutHeldRecords(file, static_cast<uint32_t>(kept));
@@ -409,6 +411,20 @@ StoreFileGuard::~StoreFileGuard() {
   if (opened_) CloseStoreFile(file_);
 }
 
+SupplementaryReading::SupplementaryReading() {
+  for (int k = 0; k < kSupplementaryKindCount; ++k) {
+    const StoreFile file = FileOf(static_cast<SupplementaryKind>(k));
+    if (!platform::FileExists(StoreFilePath(file))) continue;
+    guards_.emplace_back(file);
+    MapStoreFile(file);
+  }
+}
+
+SupplementaryReading::~SupplementaryReading() {
+  for (int k = 0; k < kSupplementaryKindCount; ++k)
+    UnmapStoreFile(FileOf(static_cast<SupplementaryKind>(k)));
+}
+
 // ---- Records ----
 
 void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
@@ -420,7 +436,22 @@ void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
 bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
   CheckSize(file, out.size());
   platform::DosFile& f = OpenFileForRecords(file);
-  return f.ReadAt(static_cast<uint64_t>(n) * RecordSize(file), out) == out.size();
+  const uint64_t at = static_cast<uint64_t>(n) * RecordSize(file);
+  if (std::optional<MappedRecords>& mapped = Store().mappings[Index(file)]) {
+    mapped->scattered = mapped->scattered || at < mapped->lastOffset;
+    mapped->lastOffset = at;
+    if (mapped->scattered && mapped->file.CopyAt(at, out)) return true;
+  }
+  return f.ReadAt(at, out) == out.size();
+}
+
+void MapStoreFile(StoreFile file) {
+  std::optional<platform::MappedFile> mapped = platform::MappedFile::Map(OpenFileForRecords(file));
+  if (mapped) Store().mappings[Index(file)] = MappedRecords{std::move(*mapped)};
+}
+
+void UnmapStoreFile(StoreFile file) {
+  Store().mappings[Index(file)].reset();
 }
 
 size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
@@ -433,6 +464,7 @@ void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
   FailIfReadOnly(file);
   platform::DosFile& f = OpenFileForRecords(file);
+  UnmapStoreFile(file);
   WritingWholeRecords(file, [&] { f.WriteAt(static_cast<uint64_t>(n) * RecordSize(file), bytes); });
   UpdateHeldRecords(file, n, bytes);
   ForgetOwnerIndex(file);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -25,6 +26,7 @@
 #include <string_view>
 
 #include "platform/dos_file.h"
+#include "platform/mapped_file.h"
 #include "store/family_record.h"
 #include "store/index_files.h"
 #include "store/person_record.h"
@@ -126,6 +128,17 @@ struct ScanHeldRecords {
   ScanHeldRecords* outer = nullptr;  // an enclosing scan of the same file
 };
 
+// A file mapped for reading: its records are read through the file (the
+// block cache reads ahead) while the reads go forward, as in a file whose
+// records lie in their owners' order; from the first read behind the one
+// before, they are copied out of the mapping, where a record costs no host
+// read wherever it lies.
+struct MappedRecords {
+  platform::MappedFile file;
+  uint64_t lastOffset = 0;
+  bool scattered = false;
+};
+
 struct FileSetState {
   StoreSettings settings;
   DatabaseAccess access = DatabaseAccess::ReadWrite;
@@ -156,6 +169,9 @@ struct FileSetState {
   std::optional<platform::BlockCacheOptions> recordCache = platform::BlockCacheOptions{};
   // The innermost scan of each file, if one is running.
   std::array<ScanHeldRecords*, kStoreFileCount> scans{};
+  // Read-only mappings of files whose records a run reads without writing
+  // them (MapStoreFile).
+  std::array<std::optional<MappedRecords>, kStoreFileCount> mappings;
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
@@ -281,6 +297,30 @@ class StoreFileGuard {
   StoreFile file_;
   bool opened_;
 };
+
+// For a run that reads the supplementary records of many persons and writes
+// none (the whole-database exports): every supplementary file that exists
+// stays open for the run and is read through a read-only mapping
+// (MapStoreFile), so that a lookup costs no host call wherever its record
+// lies in the file. Files that do not exist are left to the lookups.
+class SupplementaryReading {
+ public:
+  SupplementaryReading();
+  ~SupplementaryReading();
+  SupplementaryReading(const SupplementaryReading&) = delete;
+  SupplementaryReading& operator=(const SupplementaryReading&) = delete;
+
+ private:
+  std::deque<StoreFileGuard> guards_;
+};
+
+// Maps an open file for reading, for a run that reads its records and
+// writes none (MappedRecords: reads out of file order become copies, not
+// host calls). A write, a cut or the close of the file ends the mapping;
+// records added after it are read from the file. Nothing happens when the
+// file cannot be mapped.
+void MapStoreFile(StoreFile file);
+void UnmapStoreFile(StoreFile file);
 
 // ---- Records ----
 // Reads record n into out (whose size must be the file's record size). A file

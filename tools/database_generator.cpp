@@ -52,6 +52,7 @@ class Rng {
 // change of the supplementary share leaves the tree as it was.
 constexpr uint64_t kTreeStream = 0x7265657254ull;
 constexpr uint64_t kSupplementaryStream = 0x7370707553ull;
+constexpr uint64_t kScatterStream = 0x5363617474ull;
 constexpr uint64_t kNoteStream = 0x65746f4eull;
 
 // ---- Name and place tables (code page 437) ----
@@ -429,6 +430,27 @@ SupplementaryFiles AddSupplementary(Tree& tree, const GeneratorOptions& options)
   return files;
 }
 
+// Shuffles the records of every file (record 0 stays first); each record
+// takes its new position as its RecordNumber, its owner stays.
+void ScatterRecords(SupplementaryFiles& files, uint64_t seed) {
+  Rng rng(seed ^ kScatterStream);
+  for (int k = 0; k < kKinds; ++k) {
+    const size_t size = store::RecordSizeOf(static_cast<store::SupplementaryKind>(k));
+    std::vector<uint8_t>& bytes = files.bytes[k];
+    const uint32_t count = files.counts[k];
+    for (uint32_t i = count; i > 1; --i) {
+      const uint32_t j = 1 + rng.Below(i);
+      std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(i * size),
+                       bytes.begin() + static_cast<std::ptrdiff_t>((i + 1) * size),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(j * size));
+    }
+    for (uint32_t n = 1; n <= count; ++n) {
+      bytes[n * size] = static_cast<uint8_t>(n);
+      bytes[n * size + 1] = static_cast<uint8_t>(n >> 8);
+    }
+  }
+}
+
 void ChooseNotes(Tree& tree, const GeneratorOptions& options) {
   Rng rng(options.seed ^ kNoteStream);
   for (uint32_t n = 1; n <= tree.PersonCount(); ++n)
@@ -749,6 +771,7 @@ GeneratedDatabase GenerateDatabase(const GeneratorOptions& options, const std::s
   ChooseNotes(tree, options);
   GeneratedDatabase result;
   if (options.damage) result.damages = ApplyDamage(tree, files);
+  if (options.scatteredRecords) ScatterRecords(files, options.seed);
 
   const fs::path root(directory);
   MakeDirectories(HostPathOf(root, kGeneratedDataPath));

@@ -29,6 +29,9 @@ struct GeneratorOptions {
   double noteShare = 0.1;           // share of persons, and of families, with a note file
   // Every person gets all eleven supplementary records with their flags set.
   bool allFlags = false;
+  // The supplementary records of each file in an order unrelated to their
+  // owners, as records entered over years lie (default: in owner order).
+  bool scatteredRecords = false;
   // The number of families to make (at most persons / 2). Unset: about 0.44
   // per person, as the tree grows. Set: the children marry as the tree needs
   // to keep that share, and couples of unmarried persons (no children) make

@@ -1,7 +1,8 @@
 // ksgen: writes a generated Kinstead program directory with one database.
 //
 //   ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]
-//             [--notes SHARE] [--all-flags] [--damage] [--notes-in-one-directory] [--indexed]
+//             [--notes SHARE] [--all-flags] [--scattered-records] [--damage]
+//             [--notes-in-one-directory] [--indexed]
 //             [--name NAME] [--description TEXT]
 //             [--deleted-persons N] [--deleted-families N]
 #include <chrono>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]\n"
-    "                 [--notes SHARE] [--all-flags] [--damage] [--notes-in-one-directory] "
+    "                 [--notes SHARE] [--all-flags] [--scattered-records] [--damage] "
+    "[--notes-in-one-directory] "
     "[--indexed]\n"
     "                 [--name NAME] [--description TEXT]\n"
     "                 [--deleted-persons N] [--deleted-families N]\n"
@@ -66,6 +68,8 @@ Command Parse(const std::vector<std::string>& args) {
       c.options.noteShare = Share(value());
     else if (a == "--all-flags")
       c.options.allFlags = true;
+    else if (a == "--scattered-records")
+      c.options.scatteredRecords = true;
     else if (a == "--damage")
       c.options.damage = true;
     else if (a == "--notes-in-one-directory")

@@ -1,6 +1,7 @@
 // Record access through the block cache of the open files: the end of a
 // file, partial records, cuts and gathered writes behave as they do with one
 // host call per record.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/file_faults.h"
 #include "store/file_set.h"
 #include "store_fixture.h"
 #include "tests/support/thrown_dos_error.h"
@@ -191,6 +193,35 @@ TEST_F(RecordCacheTest, WithoutACacheGatheringIsOffAndAFailedWriteThrowsAtOnce) 
   DeferStoreWrites(StoreFile::Event2);
   EXPECT_EQ(ThrownDosError([&] { WriteRecord(StoreFile::Event2, 0, event); }), 0);  // gathered
   EXPECT_EQ(ThrownDosError([] { FlushStoreFile(StoreFile::Event2); }), 101);
+}
+
+// Reads of a mapped file: in file order they go through the file as before;
+// from the first read behind the one before, they are copies of the mapping,
+// with no host read, and give the same bytes. A write ends the mapping, so
+// that reads see what was written; a file cut under the mapping is a read
+// error (100), not a signal.
+TEST_F(RecordCacheTest, MappedReadsOutOfOrderTakeNoHostReadsAndSeeWrites) {
+  OpenFamilies(FamilyImage(40), platform::BlockCacheOptions{});
+  MapStoreFile(StoreFile::Family);
+  int hostReads = 0;
+  platform::FileFaultScope count([&hostReads](const platform::FileCall& call) {
+    if (call.kind == platform::FileCallKind::Read) ++hostReads;
+    return 0;
+  });
+  for (int n = 1; n <= 20; ++n) ASSERT_EQ(Read(static_cast<uint16_t>(n)), FamilyBytes(n)) << n;
+  EXPECT_GE(hostReads, 1);  // in file order: through the file
+  hostReads = 0;
+  for (int n : {3, 37, 1, 29, 40, 0, 12})
+    ASSERT_EQ(Read(static_cast<uint16_t>(n)), FamilyBytes(n)) << n;
+  EXPECT_EQ(hostReads, 0);
+  WriteRecord(StoreFile::Family, 12, FamilyBytes(99));
+  EXPECT_EQ(Read(12), FamilyBytes(99));
+  MapStoreFile(StoreFile::Family);
+  ASSERT_EQ(Read(30), FamilyBytes(30));
+  ASSERT_EQ(Read(5), FamilyBytes(5));  // out of order again: from the new mapping
+  std::filesystem::resize_file(DataFile("FAMILY.DAT"), 10 * kFamilySize);
+  EXPECT_EQ(ThrownDosError([] { Read(30); }), 100);
+  CloseStoreFile(StoreFile::Family);
 }
 
 }  // namespace
