@@ -365,6 +365,45 @@ TEST_F(SearchWindowTest, RowsThatNameNoRecord) {
   }
 }
 
+// Index files the windows cannot rely on: keys out of order (the start is
+// the first entry not smaller, read in the file's order), and texts of full
+// length, or with a length byte beyond their slot, of control and high bytes.
+TEST_F(SearchWindowTest, IndexFilesOutOfOrderOrOfOddTexts) {
+  Generate(30);
+  Bytes name(23, 0);
+  for (const char* surname : {"ZED", "ADAMS", "MOORE"}) {
+    store::IndexTextEntry e;
+    e.EntryKey = e.EntryRecord = static_cast<uint16_t>(name.size() / 23);
+    e.EntryText = surname;
+    const auto b = store::Pack(e);
+    name.insert(name.end(), b.begin(), b.end());
+  }
+  WriteData("NAME.NDX", name);
+  Bytes fname(63 * 2, 0);
+  fname[63 + 2] = 1;    // EntryRecord 1
+  fname[63 + 4] = 255;  // a length byte beyond the 37 characters of the slot
+  for (int k = 0; k < 58; ++k)
+    fname[static_cast<size_t>(63 + 5 + k)] = static_cast<uint8_t>(k * 9 % 256);
+  WriteData("FNAME.NDX", fname);
+  Open();
+  struct Case {
+    std::string typed;
+    int top;  // the record on the first row
+  };
+  for (const Case& c : std::vector<Case>{{"", 1}, {"b", 1}, {"zz", 3}, {"zed", 1}}) {
+    SCOPED_TRACE(c.typed);
+    const Shown shown = Search(SearchKind::PersonBySurname, {c.typed, "Enter", "Esc"});
+    EXPECT_EQ(NumberOnRow(shown.grid, kTop), c.top);
+  }
+  const Shown odd = Search(SearchKind::FamilyByName, {"Enter", "Enter"});
+  EXPECT_EQ(odd.result, 1);
+  std::string expected;
+  for (int k = 0; k < 37; ++k) expected.push_back(static_cast<char>(k * 9 % 256));
+  // The name's first 37 characters at column 8; the dates' columns follow.
+  EXPECT_EQ(RowOf(odd.grid, kTop, 8, 44), expected);
+  EXPECT_EQ(odd.grid.At(80, kTop).ch, 0xB3);
+}
+
 // An index without entries: the error box, the caller's record kept.
 TEST_F(SearchWindowTest, AnEmptyIndexSaysSo) {
   Generate(30);
