@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "store/date_format.h"
 #include "store/family_record.h"
@@ -194,7 +195,39 @@ int32_t ScanFile(StoreFile file, Add add) {
 
 }  // namespace
 
+namespace {
+
+// The index files the store held open are closed for the rebuild and opened
+// again at its end (the new ones, or the old ones after a failure).
+class ClosedIndexes {
+ public:
+  ClosedIndexes() {
+    for (StoreFile index : kRebuiltIndexes)
+      if (IsStoreFileOpen(index)) {
+        CloseStoreFile(index);
+        reopen_.push_back(index);
+      }
+  }
+  ~ClosedIndexes() {
+    for (StoreFile index : reopen_) {
+      try {
+        OpenStoreFile(index);
+      } catch (const platform::DosError&) {
+        // Left closed: the next use opens it and reports what fails.
+      }
+    }
+  }
+  ClosedIndexes(const ClosedIndexes&) = delete;
+  ClosedIndexes& operator=(const ClosedIndexes&) = delete;
+
+ private:
+  std::vector<StoreFile> reopen_;
+};
+
+}  // namespace
+
 IndexRebuild RebuildIndexes() {
+  const ClosedIndexes closed;
   IndexBuilder builder;
   IndexRebuild result;
   result.persons = ScanFile(StoreFile::Person, [&](uint16_t n, std::span<const uint8_t> bytes) {
@@ -208,7 +241,6 @@ IndexRebuild RebuildIndexes() {
   std::vector<platform::FileReplacement> written;
   for (size_t k = 0; k < kRebuiltIndexes.size(); ++k) {
     const StoreFile index = kRebuiltIndexes[k];
-    CloseStoreFile(index);
     result.entries[k] = builder.EntryCount(index);
     platform::FileReplacement replacement = platform::FileReplacement::Begin(StoreFilePath(index));
     replacement.File().WriteAt(0, builder.FileBytes(index));

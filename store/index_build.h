@@ -82,7 +82,8 @@ struct IndexRebuild {
 // old ones, so a failure (a full disk) leaves the old set as it was. (The
 // renames that follow need no space; should one of them fail all the same,
 // the files renamed before it are the new ones, each whole.) Index files the
-// store holds open are closed first. Throws platform::DosError.
+// store holds open are closed for it and opened again at its end. Throws
+// platform::DosError.
 IndexRebuild RebuildIndexes();
 
 }  // namespace store

@@ -309,7 +309,8 @@ TEST_F(IndexBuildTest, KeysOfHandMadeRecords) {
   EXPECT_EQ(fnum[0].marriage, "12Jun1925");
 }
 
-// A family name of two long surnames is cut to 37 characters.
+// A family name of two long surnames is cut to 37 characters; an index
+// open in the store is open again afterwards, with the new count.
 TEST_F(IndexBuildTest, FamilyNameIsCutTo37) {
   store::PersonRecord husband, wife;
   husband.Surname = std::string(18, 'h');
@@ -320,7 +321,11 @@ TEST_F(IndexBuildTest, FamilyNameIsCutTo37) {
   WriteHostFile("PERSON.DAT", store_test::FileImage(store::PersonBytes{}, store::Pack(husband),
                                                     store::Pack(wife)));
   WriteHostFile("FAMILY.DAT", store_test::FileImage(store::FamilyBytes{}, store::Pack(f)));
+  store::OpenPersonFile();
+  store::OpenStoreFile(StoreFile::Name);  // open while the files are replaced
   Rebuild();
+  EXPECT_TRUE(store::IsStoreFileOpen(StoreFile::Name));
+  EXPECT_EQ(store::Count(StoreFile::Name), 2);
   const std::vector<Entry> fname = ReadEntries(StoreFile::Fname, ReadHostFile("FNAME.NDX"));
   ASSERT_EQ(fname.size(), 1u);
   EXPECT_EQ(fname[0].text, std::string(18, 'H') + " - " + std::string(16, 'W'));
