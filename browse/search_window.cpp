@@ -376,9 +376,8 @@ class SearchWindow {
   }
 
   // The record an entry names when it is one of the data file's records that
-  // the window may give (a person that is not deleted), else nothing; for a
-  // person the record is left in `person`.
-  // `named` is what the entry's EntryRecord holds.
+  // the window may give (a person that is not deleted), else nothing.
+  // `named` receives the entry's EntryRecord, `person` the person read.
   std::optional<uint16_t> RecordOf(int32_t entry, uint16_t& named,
                                    const store::PersonRecord*& person) {
     std::array<uint8_t, store::IndexFamilyEntry::kSize> bytes{};
