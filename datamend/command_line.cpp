@@ -54,7 +54,8 @@ std::string UsageText() {
          "              full, ...) when an index file cannot be written.\n"
          "  --help      this text\n"
          "\n"
-         "Back up the data files first. Rebuild the indexes in Kinstead afterwards.\n";
+         "Back up the data files first. Rebuild the indexes afterwards (in Kinstead,\n"
+         "or with --reindex where Kinstead does not run).\n";
 }
 
 }  // namespace datamend
