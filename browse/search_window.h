@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "store/person_record.h"
 
 namespace browse {
 
@@ -25,9 +28,29 @@ enum class SearchKind : uint8_t {
 
 bool IsFamilyKind(SearchKind kind);
 
+constexpr int kSearchRingSlots = 23;
+
+// What a search window keeps while it runs: the persons of the rows drawn
+// last (a ring, so that scrolling by a row re-reads one person, not every
+// row's), and what the drawing did, for the tests.
+struct SearchWindowState {
+  struct RingSlot {
+    bool used = false;
+    uint16_t record = 0;
+    store::PersonRecord person;
+  };
+  std::array<RingSlot, kSearchRingSlots> ring;
+  int ringCursor = 1;   // 1-23: the slot the next person goes to
+  int ringHits = 0;     // rows whose person came from the ring
+  int personReads = 0;  // rows whose person was read through the store
+};
+
 // Runs the search window of `kind`. `result` holds the caller's record on
 // entry; it becomes the record of the entry the user picks with ENTER and
-// stays as it was after ESC, an empty index or the choice of a deleted row.
+// stays as it was after ESC, an empty index or the choice of a row that
+// names no record (a deleted person, a record beyond the data file).
 void SearchIndex(SearchKind kind, uint16_t& result);
+// The same with the caller's state (emptied at the start).
+void SearchIndex(SearchKind kind, uint16_t& result, SearchWindowState& state);
 
 }  // namespace browse

@@ -8,11 +8,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   const std::string& first = arguments.front();
   if (first == "--help" || first == "-h") {
     line.action = CommandAction::Help;
-  } else if (first == "--yes") {
+  } else if (first == "--yes" || first == "--reindex") {
     if (arguments.size() < 2 || arguments[1].empty()) {
       line.action = CommandAction::Usage;
-      line.message = "--yes needs the name of the database to process";
+      line.message = first + " needs the name of the database to process";
     } else {
+      line.action = first == "--yes" ? CommandAction::Run : CommandAction::Reindex;
       line.options.batch = true;
       line.options.database = arguments[1];
     }
@@ -28,6 +29,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   return "Usage: datamend [MONO]\n"
          "       datamend --yes NAME\n"
+         "       datamend --reindex NAME\n"
          "       datamend --help\n"
          "\n"
          "Checks and repairs the person and family files of a Kinstead database and\n"
@@ -41,9 +43,19 @@ std::string UsageText() {
          "              unreadable, 3 when PERSON.DAT or FAMILY.DAT cannot be opened\n"
          "              or one is missing while the other holds records, 4 after a\n"
          "              repair that could not open a supplementary file.\n"
+         "  --reindex NAME\n"
+         "              rebuilds the thirteen index files of database NAME (all but\n"
+         "              KIDS.NDX) from PERSON.DAT and FAMILY.DAT, so that the search\n"
+         "              windows find every record; the old index files stay until\n"
+         "              all new ones are written. The reindex flag of the database\n"
+         "              is left as it is. Exit code 0 after the rebuild, 2 when\n"
+         "              NAME.SET is missing or unreadable, 3 when PERSON.DAT or\n"
+         "              FAMILY.DAT cannot be opened, the DOS error number (101 disk\n"
+         "              full, ...) when an index file cannot be written.\n"
          "  --help      this text\n"
          "\n"
-         "Back up the data files first. Rebuild the indexes in Kinstead afterwards.\n";
+         "Back up the data files first. Rebuild the indexes afterwards (in Kinstead,\n"
+         "or with --reindex where Kinstead does not run).\n";
 }
 
 }  // namespace datamend

@@ -2,7 +2,8 @@
 // only the first parameter is looked at ("MONO", any case, selects the
 // monochrome colours; further parameters are ignored). "--yes NAME" runs the
 // repair of database NAME without questions, logging to standard output;
-// "--help" prints the usage.
+// "--reindex NAME" rebuilds the index files of database NAME
+// (reindex_command.h); "--help" prints the usage.
 #pragma once
 
 #include <string>
@@ -12,12 +13,12 @@
 
 namespace datamend {
 
-enum class CommandAction { Run, Help, Usage };
+enum class CommandAction { Run, Reindex, Help, Usage };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
-  DatamendOptions options;
-  std::string message;  // Usage: what was wrong
+  DatamendOptions options;  // Reindex: options.database names the database
+  std::string message;      // Usage: what was wrong
 };
 
 // Arguments without the program name.

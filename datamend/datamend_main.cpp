@@ -7,6 +7,7 @@
 
 #include "datamend/command_line.h"
 #include "datamend/datamend_run.h"
+#include "datamend/reindex_command.h"
 #include "platform/dos_fs.h"
 #include "platform/ncurses_backend.h"
 #include "tui/error_report.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "datamend: %s\n\n%s", line.message.c_str(),
                    datamend::UsageText().c_str());
       return 1;
+    case datamend::CommandAction::Reindex:
+      platform::ResetPlatform();
+      return datamend::RunReindex(line.options.database, stdout, stderr);
     case datamend::CommandAction::Run:
       break;
   }

@@ -103,13 +103,7 @@ bool AskYesNoAtLog(std::string_view label, bool preset) {
 bool AskDatabaseName() {
   std::string& name = config::Configuration().Config.CurrentDatabase;
   if (Batch()) {
-    std::string typed;
-    const std::string& utf8 = Datamend().options.database;
-    for (size_t pos = 0; pos < utf8.size();) {
-      const int code = text::UnicodeToCp437(text::DecodeUtf8(utf8, pos));
-      typed.push_back(code < 0 ? '?' : static_cast<char>(code));
-    }
-    name = text::UpperText(typed).substr(0, kDatabaseNameLength);
+    name = DatabaseNameFromArgument(Datamend().options.database);
     LogLine(name);
     return true;
   }
@@ -221,6 +215,15 @@ int ExitRoutine(int code = 0) {
 }
 
 }  // namespace
+
+std::string DatabaseNameFromArgument(const std::string& utf8) {
+  std::string typed;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const int code = text::UnicodeToCp437(text::DecodeUtf8(utf8, pos));
+    typed.push_back(code < 0 ? '?' : static_cast<char>(code));
+  }
+  return text::UpperText(typed).substr(0, kDatabaseNameLength);
+}
 
 DatamendState& Datamend() {
   static DatamendState state;

@@ -40,6 +40,10 @@ struct DatamendState {
 };
 DatamendState& Datamend();
 
+// A database name given on the command line (UTF-8) as the name field takes
+// it typed: code page 437, upper-cased, at most 8 characters.
+std::string DatabaseNameFromArgument(const std::string& utf8);
+
 // Runs the whole program on the installed terminal backend (or standard
 // output in batch mode) and returns the exit code. A failure to read or
 // write CONFIG.DAT throws platform::DosError (the caller's runner reports it).

@@ -19,6 +19,7 @@
 #include "store/family_record.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "store/index_build.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
 
@@ -673,7 +674,26 @@ void WriteProgramFiles(const fs::path& root, const GeneratorOptions& options, co
   WriteZeroRecords(root / "MARGINS.DAT", 100, 1);
 }
 
-void WriteDataFiles(const fs::path& data, const Tree& tree, const SupplementaryFiles& files) {
+// The thirteen index files: built from the records when the database is to
+// be indexed, else record 0 only (the database is marked for reindexing).
+void WriteIndexFiles(const fs::path& data, const std::vector<uint8_t>& persons,
+                     const std::vector<uint8_t>& families, bool indexed) {
+  store::IndexBuilder builder;
+  if (indexed) {
+    const std::span<const uint8_t> p(persons), f(families);
+    for (size_t n = 1; n * store::kPersonRecordSize < p.size(); ++n)
+      builder.AddPerson(static_cast<uint16_t>(n),
+                        p.subspan(n * store::kPersonRecordSize, store::kPersonRecordSize));
+    for (size_t n = 1; n * store::kFamilyRecordSize < f.size(); ++n)
+      builder.AddFamily(static_cast<uint16_t>(n),
+                        f.subspan(n * store::kFamilyRecordSize, store::kFamilyRecordSize));
+  }
+  for (store::StoreFile index : store::kRebuiltIndexes)
+    WriteHostFile(data / std::string(store::InfoOf(index).name), builder.FileBytes(index));
+}
+
+void WriteDataFiles(const fs::path& data, const Tree& tree, const SupplementaryFiles& files,
+                    bool indexed) {
   std::vector<uint8_t> persons;
   persons.reserve(store::kPersonRecordSize * tree.persons.size());
   for (uint32_t n = 0; n < tree.persons.size(); ++n) {
@@ -691,12 +711,7 @@ void WriteDataFiles(const fs::path& data, const Tree& tree, const SupplementaryF
   for (int k = 0; k < kKinds; ++k)
     WriteHostFile(data / std::string(store::FileNameOf(static_cast<store::SupplementaryKind>(k))),
                   files.bytes[k]);
-  for (int i = 0; i < store::kStoreFileCount; ++i) {
-    const auto file = static_cast<store::StoreFile>(i);
-    const store::StoreFileInfo& info = store::InfoOf(file);
-    if (info.isIndex && file != store::StoreFile::Kids)
-      WriteZeroRecords(data / std::string(info.name), info.recordSize, 1);
-  }
+  WriteIndexFiles(data, persons, families, indexed);
   WriteZeroRecords(data / "MACRO.DAT", 280, 1);
   WriteHostFile(data / "UPDATE.HST", {});
 }
@@ -776,7 +791,7 @@ GeneratedDatabase GenerateDatabase(const GeneratorOptions& options, const std::s
   const fs::path root(directory);
   MakeDirectories(HostPathOf(root, kGeneratedDataPath));
   WriteProgramFiles(root, options, tree);
-  WriteDataFiles(HostPathOf(root, kGeneratedDataPath), tree, files);
+  WriteDataFiles(HostPathOf(root, kGeneratedDataPath), tree, files, !options.needsReindex);
   WriteNoteFiles(root, tree, options, result.damages, result);
 
   result.persons = tree.PersonCount();

@@ -7,7 +7,8 @@
 //   CONFIG.DAT, <name>.SET, EVENTS.DAT, HOTKEY.DAT, MARGINS.DAT
 //   DATA\   PERSON.DAT, FAMILY.DAT, the eleven supplementary files, the
 //           thirteen index files (record 0 only: the database is marked for
-//           reindexing unless told otherwise), MACRO.DAT, UPDATE.HST
+//           reindexing; with needsReindex off, built from the records as
+//           store::IndexBuilder builds them), MACRO.DAT, UPDATE.HST
 //   NOTES\  P<n>.NOT and F<n>.NOT, in subdirectories P<n div 100> and
 //           F<n div 100> unless the notes lie in one directory
 #pragma once
@@ -41,7 +42,7 @@ struct GeneratorOptions {
   // A few links broken on purpose (listed in GeneratedDatabase::damages).
   bool damage = false;
   bool notesInOneDirectory = false;
-  bool needsReindex = true;
+  bool needsReindex = true;           // off: the index files are built, the flag clear
   std::string databaseName = "DEMO";  // at most 8 characters
   std::string description;            // empty: "Generated database of <n> persons"
   // Values for the settings file's deleted counters (0 when not given).

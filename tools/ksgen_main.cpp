@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "Writes a program directory (CONFIG.DAT, NAME.SET, DATA\\, NOTES\\) holding N persons\n"
     "(default 200, at most 65535) in families over several generations; with --families,\n"
     "exactly F families (at most N / 2).\n"
-    "SHARE is a number from 0 to 1. --indexed leaves the reindex flag clear.\n";
+    "SHARE is a number from 0 to 1. --indexed builds the index files and leaves the reindex flag "
+    "clear.\n";
 
 unsigned long Number(const std::string& text, unsigned long maximum) {
   size_t used = 0;

@@ -10,6 +10,7 @@
 #include "store/family_record.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "store/index_build.h"
 #include "store/person_record.h"
 #include "store/supplementary.h"
 #include "tests/support/program_directory.h"
@@ -261,14 +262,17 @@ TEST_F(GeneratedDatabaseTest, ProgramFilesAndSettings) {
   const std::vector<uint8_t> events = ReadBytes("EVENTS.DAT");
   const std::string firstLine = "Bar Mitzvah      BARM\r\n";
   EXPECT_EQ(std::string(events.begin(), events.begin() + firstLine.size()), firstLine);
-  // The index files hold record 0 only; record 0 of PERSON.DAT is blank.
-  for (const char* index : {"PNUM.NDX", "NAME.NDX", "FNUM.NDX", "1STNAME.NDX", "BDAY.NDX",
-                            "DECEASED.NDX", "BUR_CRE.NDX", "ID.NDX", "MALES.NDX", "FEMALES.NDX",
-                            "FNAME.NDX", "MARRIAGE.NDX", "DIVORCED.NDX"}) {
-    const std::vector<uint8_t> bytes = ReadBytes(std::string("DATA/") + index);
-    EXPECT_FALSE(bytes.empty()) << index;
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << index;
+  // Indexed: every index file has a zero entry 0 and PNUM.NDX lists all 30
+  // persons; record 0 of PERSON.DAT is blank.
+  for (store::StoreFile index : store::kRebuiltIndexes) {
+    const store::StoreFileInfo& info = store::InfoOf(index);
+    const std::vector<uint8_t> bytes = ReadBytes("DATA/" + std::string(info.name));
+    ASSERT_GE(bytes.size(), info.recordSize) << info.name;
+    EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + info.recordSize, 0),
+              static_cast<long>(info.recordSize))
+        << info.name;
   }
+  EXPECT_EQ(ReadBytes("DATA/PNUM.NDX").size(), 31u * 4);
   const std::vector<uint8_t> person0 = ReadBytes("DATA/PERSON.DAT");
   EXPECT_EQ(std::string(person0.begin() + 500, person0.begin() + 504), "1234");
   EXPECT_EQ(std::count(person0.begin(), person0.begin() + 696, 0), 692);
