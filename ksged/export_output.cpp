@@ -190,6 +190,13 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
   });
 }
 
+bool NoteFileExists(const std::string& dosPath) {
+  if (platform::FileExists(dosPath)) return true;
+  constexpr int kAccessDenied = 5;
+  if (platform::DirectoryExists(dosPath)) platform::FailDos(kAccessDenied, dosPath);
+  return false;
+}
+
 std::string PrepareNoteFilePath(bool family, uint16_t number) {
   const store::StoreSettings& s = store::Store().settings;
   const store::NoteKind kind = family ? store::NoteKind::Family : store::NoteKind::Person;

@@ -101,5 +101,10 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
 // created when the notes are spread over subdirectories and it is missing
 // (a failure throws DosError).
 std::string PrepareNoteFilePath(bool family, uint16_t number);
+// Whether the note file of a record is there to be read: false when nothing
+// has its name (its flag is then cleared); a directory or other non-file in
+// its place is a fatal error (DOS 5), since clearing the flag would lose the
+// note the user may still be moving into place.
+bool NoteFileExists(const std::string& dosPath);
 
 }  // namespace ksged

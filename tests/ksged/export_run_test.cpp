@@ -447,6 +447,21 @@ TEST_F(ExportCommandTest, FullDiskIsDosError101AndDamagesNothing) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A note file whose name is taken by a directory is not taken for a missing
+// one: the export ends with DOS error 5 and the person keeps his note flag
+// (the program directory stays as it was, apart from the directory made).
+TEST_F(ExportCommandTest, ANoteFileThatIsADirectoryEndsTheExportAndKeepsTheFlag) {
+  Generate(false);
+  const std::string note = FirstNoteFile('P');
+  ASSERT_FALSE(note.empty());
+  fs::remove(Path(note));
+  fs::create_directory(Path(note));
+  const DirectorySnapshot before = Snapshot();
+  EXPECT_EQ(Command({"--export-all", "OUT.GED"}), 5);
+  EXPECT_NE(err_.str().find(fs::path(note).filename().string()), std::string::npos) << err_.str();
+  EXPECT_EQ(Snapshot(), before);
+}
+
 // No name on the command line writes over a file of the database or a
 // program file, --force or not, however it reaches the file; the whole
 // program directory stays byte for byte as it was.
