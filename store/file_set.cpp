@@ -409,6 +409,20 @@ StoreFileGuard::~StoreFileGuard() {
   if (opened_) CloseStoreFile(file_);
 }
 
+SupplementaryFilesOpen::SupplementaryFilesOpen() {
+  for (int k = 0; k < kSupplementaryKindCount; ++k) {
+    const StoreFile file = FileOf(static_cast<SupplementaryKind>(k));
+    if (IsStoreFileOpen(file) || !platform::FileExists(StoreFilePath(file))) continue;
+    OpenStoreFile(file);
+    opened_[static_cast<size_t>(k)] = true;
+  }
+}
+
+SupplementaryFilesOpen::~SupplementaryFilesOpen() {
+  for (int k = 0; k < kSupplementaryKindCount; ++k)
+    if (opened_[static_cast<size_t>(k)]) CloseStoreFile(FileOf(static_cast<SupplementaryKind>(k)));
+}
+
 // ---- Records ----
 
 void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {

@@ -282,6 +282,21 @@ class StoreFileGuard {
   bool opened_;
 };
 
+// The supplementary files that exist, open for as long as it lives, so that
+// an export's lookups read their records without opening and closing the
+// files again for every person. Files that do not exist are left to the
+// lookups (which find no record in them).
+class SupplementaryFilesOpen {
+ public:
+  SupplementaryFilesOpen();
+  ~SupplementaryFilesOpen();
+  SupplementaryFilesOpen(const SupplementaryFilesOpen&) = delete;
+  SupplementaryFilesOpen& operator=(const SupplementaryFilesOpen&) = delete;
+
+ private:
+  std::array<bool, kSupplementaryKindCount> opened_{};
+};
+
 // ---- Records ----
 // Reads record n into out (whose size must be the file's record size). A file
 // that is not open fails with 103; a record beyond the end of the file (or a
