@@ -18,9 +18,13 @@ void BlockSink::Text(const FieldName& /*name*/, std::string_view value, bool rep
   out_ += delimiter_;
   const size_t start = out_.size();
   out_.append(value);
-  if (!replaced) return;
-  for (size_t i = start; i < out_.size(); ++i)
-    if (out_[i] == delimiter_) out_[i] = '_';
+  for (size_t i = start; i < out_.size(); ++i) {
+    char& c = out_[i];
+    if (c == '\r' || c == '\n')
+      c = ' ';  // a line break inside a text would break the block's line order
+    else if (replaced && c == delimiter_)
+      c = '_';
+  }
 }
 
 void BlockSink::Number(const FieldName& /*name*/, uint32_t value) {

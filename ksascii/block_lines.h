@@ -1,9 +1,10 @@
 // The block format's lines: a label cut to its first 19 characters and
 // padded with "." to 19, the delimiter, the fields separated by the
 // delimiter, CR LF. Numbers are unsigned decimal, booleans "TRUE" or
-// "FALSE", texts their characters as stored (code page 437); in the fields
-// marked for it every delimiter becomes "_". A record ends with an empty
-// line.
+// "FALSE", texts their characters as stored (code page 437), but for CR
+// and LF, which become blanks so that every block keeps its lines; in the
+// fields marked for it every delimiter becomes "_". A record ends with an
+// empty line.
 #pragma once
 
 #include <string>

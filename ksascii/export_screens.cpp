@@ -100,7 +100,12 @@ void AskAncestorsQuestions(int& generations, bool& emptyRecords) {
   tui::WriteText(3, 11, p.LightGray, p.Blue,
                  "(at most 16 generations: 0 and numbers above 16 export 16)");
   int typed = generations;
+  // A digit typed replaces the preset rather than being added to it.
+  tui::LineEditorOptions& options = tui::LineEditor().options;
+  const bool clearOnFirstKey = options.clearOnFirstKey;
+  options.clearOnFirstKey = true;
   tui::AskNumber(typed, 0, 0, 3, 10, 0, "Export how many generations? ", 2);
+  options.clearOnFirstKey = clearOnFirstKey;
   if (tui::LastKey() != keys::kEsc && !tui::LeftEmpty()) generations = typed;
   tui::AskYesNo(emptyRecords, 3, 12, 0, "Export empty records for missing persons? ");
   if (BoundedGenerations(generations) != generations)
