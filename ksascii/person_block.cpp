@@ -4,6 +4,7 @@
 
 #include "config/config_state.h"
 #include "ksascii/block_lines.h"
+#include "store/file_set.h"
 #include "store/flag_set.h"
 
 namespace ksascii {
@@ -13,11 +14,18 @@ using store::SupplementaryKind;
 constexpr bool R = true;   // the block format replaces the delimiter in it
 constexpr bool K = false;  // kept as it is
 
+// Unpack fills every field of a record found, so only a record not found
+// starts again from zeros.
 template <class Record>
 void LoadOne(const store::PersonRecord& person, SupplementaryKind kind, Record& record) {
+  if (store::TestFlag(person.PersonFlags, store::FlagBitOf(kind))) {
+    if (const auto n = store::FindSupplementaryNumberIndexed(kind, person.RecordNumber)) {
+      store::StoreFileGuard open(store::FileOf(kind));  // open already during a run
+      store::ReadRecord(store::FileOf(kind), *n, record);
+      return;
+    }
+  }
   record = Record{};
-  if (store::TestFlag(person.PersonFlags, store::FlagBitOf(kind)))
-    store::FindSupplementaryIndexed(kind, person.RecordNumber, record);
 }
 
 // Lines 1 to 9: the person record.
