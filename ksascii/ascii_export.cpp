@@ -79,7 +79,7 @@ uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
       out.WritePerson(person);
       ++written;
     }
-    if (progress.advanced) progress.advanced(person.RecordNumber, total);
+    if (progress.advanced) progress.advanced(n, total);
   }
   return written;
 }
@@ -96,7 +96,7 @@ uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress) {
       out.WriteFamily(family);
       ++written;
     }
-    if (progress.advanced) progress.advanced(family.RecordNumber, total);
+    if (progress.advanced) progress.advanced(n, total);
   }
   return written;
 }

@@ -57,8 +57,9 @@ struct ExportProgress {
 };
 
 // Every person from 1 to PersonCount that is not deleted; `advanced` after
-// each record read with its number and PersonCount. Returns the blocks
-// written.
+// each record read with its place in the file and PersonCount (the place,
+// not the number the record holds, so that a damaged number cannot send the
+// bar back). Returns the blocks written.
 uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress);
 // The same over FAMILY.DAT.
 uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress);

@@ -19,7 +19,7 @@ namespace ksascii {
 constexpr size_t kLabelWidth = 19;
 
 // Appends the block format's lines to `out` (whole once the sink is gone).
-class BlockSink : public FieldSink {
+class BlockSink final : public FieldSink {
  public:
   BlockSink(char delimiter, std::string& out);
   ~BlockSink() override;
@@ -29,7 +29,7 @@ class BlockSink : public FieldSink {
   void Text(const FieldName& name, std::string_view value, bool replaced) override;
   void Number(const FieldName& name, uint32_t value) override;
   void Boolean(const FieldName& name, bool value) override;
-  void EndLine(bool delimiterAfterLast) override;
+  void EndLine(bool delimiterAfterLast = false) override;
   void EndRecord() override;
 
  private:

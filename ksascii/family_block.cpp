@@ -1,10 +1,12 @@
 #include "ksascii/family_block.h"
 
 #include "ksascii/block_lines.h"
+#include "ksascii/table_rows.h"
 
 namespace ksascii {
 
-void WalkFamilyFields(const store::FamilyRecord& f, FieldSink& s) {
+template <class Sink>
+void WalkFamilyFields(const store::FamilyRecord& f, Sink& s) {
   constexpr bool R = true;
   s.BeginLine("Family Record #");
   s.Number({.base = "RecordNumber"}, f.RecordNumber);
@@ -42,6 +44,9 @@ void WalkFamilyFields(const store::FamilyRecord& f, FieldSink& s) {
   s.EndLine();
   s.EndRecord();
 }
+
+template void WalkFamilyFields(const store::FamilyRecord&, BlockSink&);
+template void WalkFamilyFields(const store::FamilyRecord&, TableSink&);
 
 void AppendFamilyBlock(const store::FamilyRecord& family, char delimiter, std::string& out) {
   BlockSink sink(delimiter, out);

@@ -11,7 +11,9 @@ namespace ksascii {
 
 // Hands the block's lines and fields to the sink, in order. Every text
 // field of the record is one whose delimiters the block format replaces.
-void WalkFamilyFields(const store::FamilyRecord& family, FieldSink& sink);
+// The walk is made for a BlockSink and a TableSink.
+template <class Sink>
+void WalkFamilyFields(const store::FamilyRecord& family, Sink& sink);
 // The block of the family, appended to `out` with `delimiter`.
 void AppendFamilyBlock(const store::FamilyRecord& family, char delimiter, std::string& out);
 

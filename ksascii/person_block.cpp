@@ -4,6 +4,7 @@
 
 #include "config/config_state.h"
 #include "ksascii/block_lines.h"
+#include "ksascii/table_rows.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
 
@@ -29,7 +30,8 @@ void LoadOne(const store::PersonRecord& person, SupplementaryKind kind, Record& 
 }
 
 // Lines 1 to 9: the person record.
-void WalkPersonRecord(const store::PersonRecord& p, FieldSink& s) {
+template <class Sink>
+void WalkPersonRecord(const store::PersonRecord& p, Sink& s) {
   s.BeginLine("Person Record #");
   s.Number({.base = "RecordNumber"}, p.RecordNumber);
   s.EndLine();
@@ -49,26 +51,29 @@ void WalkPersonRecord(const store::PersonRecord& p, FieldSink& s) {
   s.Text({.base = "NameOrder"}, p.NameOrder, K);
   s.EndLine();
 
-  const auto event = [&s](std::string_view label, std::string_view prefix, const std::string* kind,
+  // Birth, death and burial: the names of the date, code, places and place
+  // codes of each.
+  struct EventNames {
+    std::string_view date, code, place, placeCode;
+  };
+  const auto event = [&s](std::string_view label, const EventNames& names, const std::string* kind,
                           const std::string& date, const std::string& code,
                           const std::array<std::string, 4>& places,
                           const std::array<std::string, 4>& placeCodes) {
     s.BeginLine(label);
-    const std::string name(prefix);
     if (kind) s.Text({.base = "BurialKind"}, *kind, R);
-    s.Text({.base = name + "Date"}, date, R);
-    s.Text({.base = name + "DateCode"}, code, R);
-    for (int k = 0; k < 4; ++k) s.Text({.base = name + "Place", .index = k + 1}, places[k], R);
-    for (int k = 0; k < 4; ++k)
-      s.Text({.base = name + "PlaceCode", .index = k + 1}, placeCodes[k], R);
+    s.Text({.base = names.date}, date, R);
+    s.Text({.base = names.code}, code, R);
+    for (int k = 0; k < 4; ++k) s.Text({.base = names.place, .index = k + 1}, places[k], R);
+    for (int k = 0; k < 4; ++k) s.Text({.base = names.placeCode, .index = k + 1}, placeCodes[k], R);
     s.EndLine();
   };
-  event("Birth info", "Birth", nullptr, p.BirthDate, p.BirthDateCode, p.BirthPlace,
-        p.BirthPlaceCode);
-  event("Death info", "Death", nullptr, p.DeathDate, p.DeathDateCode, p.DeathPlace,
-        p.DeathPlaceCode);
-  event("Burial/Crm info", "Burial", &p.BurialKind, p.BurialDate, p.BurialDateCode, p.BurialPlace,
-        p.BurialPlaceCode);
+  event("Birth info", {"BirthDate", "BirthDateCode", "BirthPlace", "BirthPlaceCode"}, nullptr,
+        p.BirthDate, p.BirthDateCode, p.BirthPlace, p.BirthPlaceCode);
+  event("Death info", {"DeathDate", "DeathDateCode", "DeathPlace", "DeathPlaceCode"}, nullptr,
+        p.DeathDate, p.DeathDateCode, p.DeathPlace, p.DeathPlaceCode);
+  event("Burial/Crm info", {"BurialDate", "BurialDateCode", "BurialPlace", "BurialPlaceCode"},
+        &p.BurialKind, p.BurialDate, p.BurialDateCode, p.BurialPlace, p.BurialPlaceCode);
 
   s.BeginLine("Father/Mother/Fam");
   s.Number({.base = "FatherRecord"}, p.FatherRecord);
@@ -102,14 +107,15 @@ void WalkPersonRecord(const store::PersonRecord& p, FieldSink& s) {
 }
 
 // The two words every supplementary record starts with.
-template <class Record>
-void Owner(std::string_view file, const Record& r, FieldSink& s) {
+template <class Record, class Sink>
+void Owner(std::string_view file, const Record& r, Sink& s) {
   s.Number({.file = file, .base = "RecordNumber"}, r.RecordNumber);
   s.Number({.file = file, .base = "OwnerRecord"}, r.OwnerRecord);
 }
 
+template <class Sink>
 void WalkEvent(std::string_view file, std::string_view label, const store::EventRecord& r,
-               FieldSink& s) {
+               Sink& s) {
   s.BeginLine(label);
   Owner(file, r, s);
   s.Text({.file = file, .base = "EventDate"}, r.EventDate, R);
@@ -120,20 +126,26 @@ void WalkEvent(std::string_view file, std::string_view label, const store::Event
   s.EndLine();
 }
 
-void WalkCensus(const store::CensusRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkCensus(const store::CensusRecord& r, Sink& s) {
   constexpr std::string_view f = "CENS";
   s.BeginLine("Census info ln 1");
   Owner(f, r, s);
   s.EndLine();
   for (int k = 0; k < store::CensusRecord::kEntries; ++k) {
-    s.BeginLine("Census info ln " + std::to_string(k + 2));
+    static constexpr std::array<std::string_view, store::CensusRecord::kEntries> kLabels = {
+        "Census info ln 2", "Census info ln 3", "Census info ln 4",
+        "Census info ln 5", "Census info ln 6", "Census info ln 7",
+        "Census info ln 8", "Census info ln 9", "Census info ln 10"};
+    s.BeginLine(kLabels[static_cast<size_t>(k)]);
     s.Text({.file = f, .base = "CensusYear", .index = k + 1}, r.CensusYear[k], K);
     s.Text({.file = f, .base = "CensusPlace", .index = k + 1}, r.CensusPlace[k], R);
     s.EndLine();
   }
 }
 
-void WalkAddress(const store::AddressRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkAddress(const store::AddressRecord& r, Sink& s) {
   constexpr std::string_view f = "ADDR";
   s.BeginLine("Last Known Addr");
   Owner(f, r, s);
@@ -146,7 +158,8 @@ void WalkAddress(const store::AddressRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkNameChange(const store::NameChangeRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkNameChange(const store::NameChangeRecord& r, Sink& s) {
   constexpr std::string_view f = "NAMECH";
   s.BeginLine("Name Change info");
   Owner(f, r, s);
@@ -162,7 +175,8 @@ void WalkNameChange(const store::NameChangeRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkImmigration(const store::ImmigrationRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkImmigration(const store::ImmigrationRecord& r, Sink& s) {
   constexpr std::string_view f = "IMMI";
   s.BeginLine("Immigration info");
   Owner(f, r, s);
@@ -176,7 +190,8 @@ void WalkImmigration(const store::ImmigrationRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkPassengerList(const store::PassengerListRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkPassengerList(const store::PassengerListRecord& r, Sink& s) {
   constexpr std::string_view f = "LIST";
   s.BeginLine("Pass List info");
   Owner(f, r, s);
@@ -191,7 +206,8 @@ void WalkPassengerList(const store::PassengerListRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkSsn(const store::SsnRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkSsn(const store::SsnRecord& r, Sink& s) {
   constexpr std::string_view f = "SSN";
   s.BeginLine("SSN Info");
   Owner(f, r, s);
@@ -202,7 +218,8 @@ void WalkSsn(const store::SsnRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkSource(const store::SourceRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkSource(const store::SourceRecord& r, Sink& s) {
   constexpr std::string_view f = "SOURCE";
   s.BeginLine("Source Info");
   Owner(f, r, s);
@@ -210,7 +227,8 @@ void WalkSource(const store::SourceRecord& r, FieldSink& s) {
   s.EndLine();
 }
 
-void WalkMisc(const store::MiscRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkMisc(const store::MiscRecord& r, Sink& s) {
   constexpr std::string_view f = "MISC";
   s.BeginLine("Misc Info line 1");
   Owner(f, r, s);
@@ -249,14 +267,17 @@ void WalkMisc(const store::MiscRecord& r, FieldSink& s) {
   s.EndLine(true);
 }
 
-void WalkNotes(const store::NotesRecord& r, FieldSink& s) {
+template <class Sink>
+void WalkNotes(const store::NotesRecord& r, Sink& s) {
   constexpr std::string_view f = "NOTES";
   s.BeginLine("Int Notes line 1");
   Owner(f, r, s);
   s.Text({.file = f, .base = "NoteLine", .index = 1}, r.NoteLine[0], R);
   s.EndLine();
   for (int k = 1; k < 4; ++k) {
-    s.BeginLine("Int Notes line " + std::to_string(k + 1));
+    static constexpr std::array<std::string_view, 4> kLabels = {
+        "", "Int Notes line 2", "Int Notes line 3", "Int Notes line 4"};
+    s.BeginLine(kLabels[static_cast<size_t>(k)]);
     s.Text({.file = f, .base = "NoteLine", .index = k + 1}, r.NoteLine[k], K);
     s.EndLine();
   }
@@ -283,8 +304,9 @@ EventLabels EventLabelsOfDatabase() {
   return {s.Event1Name + " info", s.Event2Name + " info"};
 }
 
+template <class Sink>
 void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements& records,
-                      const EventLabels& labels, FieldSink& sink) {
+                      const EventLabels& labels, Sink& sink) {
   WalkPersonRecord(person, sink);
   WalkEvent("EVENT1", labels.event1, records.event1, sink);
   WalkEvent("EVENT2", labels.event2, records.event2, sink);
@@ -299,6 +321,11 @@ void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements
   WalkNotes(records.notes, sink);
   sink.EndRecord();
 }
+
+template void WalkPersonFields(const store::PersonRecord&, const PersonSupplements&,
+                               const EventLabels&, BlockSink&);
+template void WalkPersonFields(const store::PersonRecord&, const PersonSupplements&,
+                               const EventLabels&, TableSink&);
 
 void AppendPersonBlock(const store::PersonRecord& person, const PersonSupplements& records,
                        const EventLabels& labels, char delimiter, std::string& out) {

@@ -41,9 +41,12 @@ struct EventLabels {
 // The labels from the current database's settings.
 EventLabels EventLabelsOfDatabase();
 
-// Hands the block's lines and fields to the sink, in order.
+// Hands the block's lines and fields to the sink (a BlockSink or a
+// TableSink: the walk is made for each, so that its calls go straight to
+// the sink's own), in order.
+template <class Sink>
 void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements& records,
-                      const EventLabels& labels, FieldSink& sink);
+                      const EventLabels& labels, Sink& sink);
 // The block of the person, appended to `out` with `delimiter`.
 void AppendPersonBlock(const store::PersonRecord& person, const PersonSupplements& records,
                        const EventLabels& labels, char delimiter, std::string& out);

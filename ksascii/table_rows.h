@@ -14,7 +14,7 @@
 namespace ksascii {
 
 // Appends to `out` the header row (`header`) or the record's row.
-class TableSink : public FieldSink {
+class TableSink final : public FieldSink {
  public:
   TableSink(char delimiter, bool header, std::string& out)
       : delimiter_(delimiter), header_(header), out_(out) {}
@@ -22,7 +22,7 @@ class TableSink : public FieldSink {
   void Text(const FieldName& name, std::string_view value, bool replaced) override;
   void Number(const FieldName& name, uint32_t value) override;
   void Boolean(const FieldName& name, bool value) override;
-  void EndLine(bool /*delimiterAfterLast*/) override {}
+  void EndLine(bool /*delimiterAfterLast*/ = false) override {}
   void EndRecord() override;
 
  private:
