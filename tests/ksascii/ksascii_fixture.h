@@ -23,6 +23,7 @@
 #include "screens/program_start.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "tests/support/database_records.h"
 #include "tests/support/headless_toolkit.h"
 #include "tests/support/temp_program_dir.h"
 #include "tools/database_generator.h"
@@ -33,21 +34,7 @@ namespace ksascii_test {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// A file's text split at CR LF; a lone CR or LF shows as part of a line.
-inline Lines SplitCrLf(const std::string& text) {
-  Lines lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using test_support::SplitCrLf;
 
 class KsasciiTest : public ::testing::Test {
  protected:
@@ -105,20 +92,11 @@ class KsasciiTest : public ::testing::Test {
   void PutPersons(uint16_t n) {
     for (uint16_t k = 1; k <= n; ++k) Put(NewPerson(k));
   }
-  // Appends a supplementary record of `owner` and sets the owner's flag.
+  // Appends a supplementary record for `owner` and sets the owner's flag.
   template <class Record>
   void AddSupplementary(store::SupplementaryKind kind, uint16_t owner, Record record,
                         bool setFlag = true) {
-    const store::StoreFile file = store::FileOf(kind);
-    store::StoreFileGuard guard(file);
-    const auto n = static_cast<uint16_t>(store::Count(file) + 1);
-    record.RecordNumber = n;
-    record.OwnerRecord = owner;
-    store::WriteRecord(file, n, record);
-    if (!setFlag) return;
-    store::PersonRecord p = store::ReadPerson(owner);
-    store::SetFlag(p.PersonFlags, store::FlagBitOf(kind), true);
-    store::WritePerson(p);
+    test_support::AddSupplementaryRecord(kind, owner, record, setFlag);
   }
 
   // ---- Files ----
