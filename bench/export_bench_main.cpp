@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/bench_timing.h"
 #include "config/config_state.h"
 #include "ksged/export_options.h"
@@ -78,18 +79,6 @@ uint64_t CopyTree(const fs::path& from, const fs::path& to, std::vector<char>& b
   return total;
 }
 
-void WriteFileOfSize(const fs::path& path, uint64_t size, std::vector<char>& buffer) {
-  const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0) Fail("cannot create " + path.string());
-  std::fill(buffer.begin(), buffer.end(), 'x');
-  for (uint64_t left = size; left > 0;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-    if (write(out, buffer.data(), n) != static_cast<ssize_t>(n)) Fail("write " + path.string());
-    left -= n;
-  }
-  close(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +122,8 @@ int main(int argc, char** argv) {
     const Clock::time_point copying = Clock::now();
     copied = CopyTree(program / "DATA", root / "copy" / "DATA", buffer);
     copied += CopyTree(program / "NOTES", root / "copy" / "NOTES", buffer);
-    WriteFileOfSize(root / "copy" / "OUT.GED", outputSize, buffer);
+    if (!bench::WriteFileOfSize(root / "copy" / "OUT.GED", outputSize, buffer))
+      Fail("cannot write " + (root / "copy" / "OUT.GED").string());
     baselines.push_back(Seconds(copying));
   }
   fs::current_path(previous);

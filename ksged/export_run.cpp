@@ -1,13 +1,11 @@
 #include "ksged/export_run.h"
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <ostream>
 
 #include "config/config_state.h"
 #include "config/palette.h"
-#include "config/protected_files.h"
 #include "ksged/export_family.h"
 #include "ksged/export_header.h"
 #include "ksged/export_individual.h"
@@ -18,6 +16,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
 #include "platform/key_codes.h"
+#include "screens/command_database.h"
 #include "screens/load_configuration.h"
 #include "screens/screen_frame.h"
 #include "store/file_set.h"
@@ -33,7 +32,6 @@ namespace {
 
 constexpr int kMessageColumn = 27;
 constexpr int32_t kHighestRecordNumber = 65535;
-constexpr int kDosFileExists = 80;
 constexpr std::string_view kGedExtension = ".GED";
 
 // ---- The file-name prompt ----
@@ -72,13 +70,11 @@ void ClearNameMessage() {
 }
 
 // Shows a refusal of the name and waits for a key.
-void RefuseName(const std::string& first, std::string_view second) {
-  ShowNameMessage(first, second);
+void RefuseName(const std::array<std::string, 2>& lines) {
+  ShowNameMessage(lines[0], lines[1]);
   tui::GetKey();
   ClearNameMessage();
 }
-
-constexpr std::string_view kChooseAnother = "You must chose a different name.  Press any key.";
 
 // ---- The run ----
 
@@ -111,34 +107,6 @@ void WriteBody(const std::function<void()>& body) {
 
 // ---- The command line ----
 
-struct CommandFailure {
-  int code;
-  std::string message;
-};
-
-// CONFIG.DAT, the current database's settings and its files, without any
-// screen: what the full-screen load would ask about is a failure here.
-void LoadDatabaseForCommand() {
-  if (!platform::FileExists("CONFIG.DAT"))
-    throw CommandFailure{2, "CONFIG.DAT not found in the program directory"};
-  config::ConfigState& c = config::Configuration();
-  config::ReadConfig();
-  int error = 0;
-  auto settings = config::TryReadSettings(c.Config.CurrentDatabase, error);
-  if (!settings)
-    throw CommandFailure{error, "settings file " +
-                                    config::SettingsFileName(c.Config.CurrentDatabase) +
-                                    " of the current database not found"};
-  c.Settings = *settings;
-  for (const std::string* path :
-       {&c.Settings.DataPath, &c.Settings.PersonNotesPath, &c.Settings.FamilyNotesPath})
-    if (!screens::PathExists(*path)) throw CommandFailure{3, "path " + *path + " does not exist"};
-  if (auto damage = store::FindDatabaseDamage(c.Settings.DataPath))
-    throw CommandFailure{screens::kExitDamagedDatabase, screens::DamagedDatabaseMessage(*damage)};
-  // The export only reads: a database on read-only media is exported too.
-  store::OpenDatabase(screens::StoreSettingsFromConfig(), store::DatabaseAccess::ReadWhenProtected);
-}
-
 // The options as KSGED.DAT holds them (the defaults when it holds no
 // record); the file is not written.
 void LoadStoredOptions() {
@@ -150,36 +118,6 @@ void LoadStoredOptions() {
   else
     state.Options = DefaultExportOptions();
   state.AncestralFileSubmission = false;
-}
-
-// A DOS path for the command's file (see platform::DosPathOfHostPath).
-std::string CommandDosPath(const std::string& path) {
-  if (auto dos = platform::DosPathOfHostPath(path)) return *dos;
-  throw CommandFailure{3, path + " lies on no drive (map one with KINSTEAD_DRIVE_<letter>)"};
-}
-
-// The refusals of the command line: a name that cannot be the output file,
-// and an existing file without `force`.
-void CheckCommandTarget(const std::string& path, const std::string& dosPath, bool force) {
-  switch (CheckExportTarget(dosPath)) {
-    case FileNameCheck::Directory:
-      throw CommandFailure{5, path + " is a directory"};
-    case FileNameCheck::MissingPath:
-      throw CommandFailure{3, path + ": " + tui::ErrorText(3) + " (the path does not exist)"};
-    case FileNameCheck::ReadOnly:
-      throw CommandFailure{5, path + " is a read-only file"};
-    case FileNameCheck::Protected:
-      throw CommandFailure{5, path +
-                                  " is a file of the database or of the programs; an export "
-                                  "never writes over it, --force or not"};
-    case FileNameCheck::ExistingFile:
-      if (!force)
-        throw CommandFailure{kDosFileExists, path + " already exists (--force replaces it)"};
-      return;
-    case FileNameCheck::Accept:
-    case FileNameCheck::Empty:
-      return;
-  }
 }
 
 void WriteCommandExport(const std::string& dosPath) {
@@ -197,22 +135,7 @@ void WriteCommandExport(const std::string& dosPath) {
 }  // namespace
 
 FileNameCheck CheckExportFileName(std::string& name) {
-  if (tui::HasExtension(name) && platform::DirectoryExists(name)) return FileNameCheck::Directory;
-  name = tui::WithDefaultExtension(name, kGedExtension, kGedcomFileNameLength);
-  if (name == kGedExtension) name.clear();
-  if (name.empty()) return FileNameCheck::Empty;
-  return CheckExportTarget(name);
-}
-
-FileNameCheck CheckExportTarget(std::string_view name) {
-  // A name that became a directory's only through the extension is refused
-  // as well: creating the file would fail.
-  if (platform::DirectoryExists(name)) return FileNameCheck::Directory;
-  if (config::IsDatabaseOrProgramFile(name)) return FileNameCheck::Protected;
-  if (const int problem = platform::NewFileProblem(name); problem != 0)
-    return problem == 3 ? FileNameCheck::MissingPath : FileNameCheck::ReadOnly;
-  if (platform::FileExists(name)) return FileNameCheck::ExistingFile;
-  return FileNameCheck::Accept;
+  return screens::CheckExportFileName(name, kGedExtension, kGedcomFileNameLength);
 }
 
 bool AskExportFileName() {
@@ -225,23 +148,20 @@ bool AskExportFileName() {
   std::string& name = ExportState().Options.GedcomFileName;
   for (;;) {
     if (!EditFileName(name)) return false;
-    switch (CheckExportFileName(name)) {
+    const FileNameCheck check = CheckExportFileName(name);
+    switch (check) {
       case FileNameCheck::Accept:
         return true;
       case FileNameCheck::Empty:
         break;
       case FileNameCheck::Directory:
-        RefuseName(name + " is the name of a subdirectory.", kChooseAnother);
+        RefuseName(*screens::RefusalLines(FileNameCheck::Directory, name));
         name.clear();
         break;
       case FileNameCheck::MissingPath:
-        RefuseName(name + ": the path does not exist.", "Type another name.  Press any key.");
-        break;
       case FileNameCheck::Protected:
-        RefuseName(name + " is a database or program file.", kChooseAnother);
-        break;
       case FileNameCheck::ReadOnly:
-        RefuseName(name + " is a read-only file.", kChooseAnother);
+        RefuseName(*screens::RefusalLines(check, name));
         break;
       case FileNameCheck::ExistingFile: {
         ShowNameMessage(name + " already exists.", "Overwrite it? (Y/N)");
@@ -303,10 +223,10 @@ void ExportEntireDatabase() {
 
 int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
   try {
-    LoadDatabaseForCommand();
+    screens::LoadDatabaseForCommand();
     LoadStoredOptions();
-    const std::string dosPath = CommandDosPath(path);
-    CheckCommandTarget(path, dosPath, force);
+    const std::string dosPath = screens::CommandDosPath(path);
+    screens::CheckCommandTarget(path, dosPath, force);
     WriteCommandExport(dosPath);
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
@@ -317,14 +237,12 @@ int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std
           << " in PERSON.DAT the flag of a note file that is missing\n";
     store::CloseDatabase();
     return 0;
-  } catch (const CommandFailure& failure) {
+  } catch (const screens::CommandFailure& failure) {
     err << "KSGED: " << failure.message << '\n';
     store::ResetStore();
     return failure.code != 0 ? failure.code : 1;
   } catch (const platform::DosError& error) {
-    err << "KSGED: " << tui::ErrorText(error.Number());
-    if (*error.what() != '\0') err << " (" << error.what() << ")";
-    err << '\n';
+    err << "KSGED: " << screens::CommandErrorText(error) << '\n';
     ResetGedcomExport();
     store::ResetStore();
     return error.Number() != 0 ? error.Number() : 1;

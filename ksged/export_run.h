@@ -11,25 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/output_file.h"
+
 namespace ksged {
 
-// What the file-name prompt makes of a name typed and ENTER pressed.
-enum class FileNameCheck {
-  Accept,        // a new file: use it
-  Empty,         // nothing usable: ask again
-  Directory,     // names an existing directory: tell, empty the name, ask again
-  ExistingFile,  // names an existing file: ask whether to overwrite it
-  MissingPath,   // its drive or a directory on its way does not exist: tell, ask again
-  ReadOnly,      // an existing file that may not be written (read-only, a device)
-  Protected,     // a file of the database or a program file: tell, ask again
-};
-// Applies the name rules to `name` in place (".GED" appended to a name whose
-// last part has no ".", cut to 50 characters; a bare ".GED" emptied), then
-// CheckExportTarget.
+using screens::CheckExportTarget;
+using screens::FileNameCheck;
+// The name rules of the GEDCOM file (screens::CheckExportFileName with
+// ".GED" and the 50 characters of the file name), then CheckExportTarget.
 FileNameCheck CheckExportFileName(std::string& name);
-// What a DOS name means as the export's output file, for the prompt and the
-// command line alike (never Empty).
-FileNameCheck CheckExportTarget(std::string_view name);
 
 // The file-name prompt. Counters to 0; the field holds GedcomFileName; F1
 // opens the file browser on "*.GED". Returns false when ESC was pressed;

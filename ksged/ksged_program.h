@@ -4,19 +4,12 @@
 // the headless backend; the program's main() opens the real terminal.
 #pragma once
 
-#include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
-namespace ksged {
+#include "screens/program_start.h"
 
-// What the command line asks for. Every parameter is read here.
-struct KsgedArguments {
-  bool monoForced = false;  // a parameter that upper-cases to "MONO"
-};
-// The parameters after the program name; unknown ones are ignored.
-KsgedArguments ParseArguments(const std::vector<std::string>& parameters);
+namespace ksged {
 
 // The layers KSGED resets once its terminal is open (the toolkit, the store,
 // the configuration, each through its own reset) and KSGED's own state
@@ -26,17 +19,12 @@ void ResetProgramState();
 
 // The lines written to standard output when CONFIG.DAT is missing.
 const std::vector<std::string>& MissingConfigurationLines();
-// Whether CONFIG.DAT exists in the program directory.
-bool ConfigurationFilePresent();
 
-struct KsgedStartup {
-  std::ostream* out = nullptr;  // standard output (nullptr: std::cout)
-  std::function<void()>
-      openTerminal;  // called once the screen is needed; empty: keep the active one
-};
+using KsgedStartup = screens::ProgramStartup;
 
-// Runs KSGED with the parameters after the program name and returns its exit
-// code: 0 at a normal end and when CONFIG.DAT is missing, the DOS error
+// Runs KSGED with the parameters after the program name ("MONO" in any
+// letter case selects the monochrome colours; other parameters are ignored)
+// and returns its exit code: 0 at a normal end and when CONFIG.DAT is missing, the DOS error
 // number after a fatal error report.
 int RunKsged(const std::vector<std::string>& parameters, const KsgedStartup& startup = {});
 

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-#include "config/config_state.h"
 #include "config/palette.h"
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
 #include "platform/key_codes.h"
-#include "screens/screen_frame.h"
-#include "store/file_set.h"
+#include "screens/program_start.h"
 #include "text/text_utils.h"
 #include "tui/keyboard.h"
 #include "tui/menu.h"
@@ -100,26 +98,8 @@ void ResetMainMenu() {
   MainMenu() = MainMenuState{};
 }
 
-std::string CurrentDatabaseLine() {
-  const config::ConfigState& c = config::Configuration();
-  const int32_t persons = store::PersonCount() - int32_t{c.Settings.DeletedPersons};
-  const int32_t families = store::FamilyCount() - int32_t{c.Settings.DeletedFamilies};
-  std::string line("Current database : ");
-  line += c.Config.CurrentDatabase + " (" + std::to_string(persons) + " persons, " +
-          std::to_string(families) + " families)";
-  return line;
-}
-
 void DrawMainMenuScreen() {
-  const config::PaletteState& p = config::Palette();
-  const config::DatabaseSettings& s = config::Configuration().Settings;
-  screens::DrawScreenFrame(config::Palette(), store::Store().settings.NeedsReindex, "Gedcom Menu",
-                           MainMenuFooter());
-  tui::WriteText(73, 2, p.TitleBarFg, p.TitleBarBg, std::string("v").append(kVersionText));
-  tui::WriteText(3, 4, p.LightGray, p.Blue, CurrentDatabaseLine());
-  tui::WriteText(3, 5, p.LightGray, p.Blue,
-                 std::string("Description      : ").append(s.Description));
-  tui::WriteText(3, 6, p.LightGray, p.Blue, std::string("Path to data     : ").append(s.DataPath));
+  screens::DrawDatabaseMenuScreen("Gedcom Menu", MainMenuFooter());
 }
 
 void ShowMainMenuHelp() {

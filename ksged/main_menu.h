@@ -10,7 +10,6 @@
 
 namespace ksged {
 
-constexpr std::string_view kVersionText = "1.15";
 constexpr int kMainMenuEntryCount = 8;
 constexpr size_t kMainMenuEntryWidth = 35;
 
@@ -32,8 +31,6 @@ void ResetMainMenu();
 // The frame, the version and the three lines about the current database,
 // with the counts as they are now.
 void DrawMainMenuScreen();
-// The line of row 4: name and the counts less the deleted records (32-bit).
-std::string CurrentDatabaseLine();
 // The help window: a popup that waits for any key.
 void ShowMainMenuHelp();
 // Runs entry 1-8 to completion.

@@ -186,6 +186,7 @@ uint16_t OwnerOf(std::span<const uint8_t> recordBytes) {
 // ---- The literal scan ----
 
 std::optional<uint16_t> FindSupplementaryNumber(SupplementaryKind kind, uint16_t person) {
+  if (person == 0) return std::nullopt;  // 0 names no person
   const StoreFile file = FileOf(kind);
   StoreFileGuard guard(file);
   std::vector<uint8_t> bytes(RecordSizeOf(kind));
@@ -264,6 +265,7 @@ const OwnerIndex& OwnerIndexOf(SupplementaryKind kind) {
 }
 
 std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person) {
+  if (person == 0) return std::nullopt;  // 0 names no person
   const auto records = OwnerIndexOf(kind).RecordsOf(person);
   if (records.empty()) return std::nullopt;
   return records.front();

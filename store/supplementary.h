@@ -276,7 +276,11 @@ uint16_t OwnerOf(std::span<const uint8_t> recordBytes);
 // The literal lookup: opens the kind's file when it is not open (and closes it
 // again), reads records 1, 2, ... up to the file's count and returns the
 // number of the first record whose OwnerRecord is `person`; nullopt when the
-// end of the file is reached without a match.
+// end of the file is reached without a match. Record 0 is reserved and never
+// matches (all zero in a sound file, it would otherwise give its zeros, or
+// whatever a damaged file holds there, as a person's record), and person 0
+// has no records: 0 in a link field means "none", so a record whose owner
+// is 0 belongs to nobody.
 std::optional<uint16_t> FindSupplementaryNumber(SupplementaryKind kind, uint16_t person);
 // The same lookup, returning the record's bytes in `record` (resized to the
 // kind's record size); false when none was found.

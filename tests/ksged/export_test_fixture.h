@@ -33,6 +33,7 @@
 #include "screens/load_configuration.h"
 #include "store/file_set.h"
 #include "store/flag_set.h"
+#include "tests/support/database_records.h"
 #include "tests/support/temp_program_dir.h"
 #include "tui/file_browser.h"
 #include "tui/form_engine.h"
@@ -44,21 +45,7 @@ namespace gedcom_test {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// Splits a file's text at CR LF; a lone CR or LF would show as part of a line.
-inline Lines SplitCrLf(const std::string& text) {
-  Lines lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using test_support::SplitCrLf;
 
 // The rows of a screen text (one line per row).
 inline Lines SplitRows(const std::string& screen) {
@@ -124,16 +111,7 @@ class GedcomDirTest : public ::testing::Test {
   template <class Record>
   void AddSupplementary(store::SupplementaryKind kind, uint16_t owner, Record record,
                         bool setFlag = true) {
-    const store::StoreFile file = store::FileOf(kind);
-    store::StoreFileGuard guard(file);
-    const auto n = static_cast<uint16_t>(store::Count(file) + 1);
-    record.RecordNumber = n;
-    record.OwnerRecord = owner;
-    store::WriteRecord(file, n, record);
-    if (!setFlag) return;
-    store::PersonRecord p = store::ReadPerson(owner);
-    store::SetFlag(p.PersonFlags, store::FlagBitOf(kind), true);
-    store::WritePerson(p);
+    test_support::AddSupplementaryRecord(kind, owner, record, setFlag);
   }
 
   void WriteHostFile(const std::string& relative, const std::string& bytes) {

@@ -62,6 +62,23 @@ TEST_F(SupplementaryTest, WithoutPersonsNoRecordIsFound) {
   EXPECT_EQ(Event1Count(), 0);
 }
 
+// Record 0 is reserved: a damaged one that names person 3 is not person 3's
+// record, and records owned by 0 belong to nobody, by either lookup.
+TEST_F(SupplementaryTest, TheReservedRecordAndOwnerZeroNeverMatch) {
+  MakeDatabase(4, {0, 3, 0});
+  {
+    StoreFileGuard guard(StoreFile::Event1);
+    EventRecord reserved;
+    reserved.OwnerRecord = 3;
+    reserved.EventNote = "reserved";
+    WriteRecord(StoreFile::Event1, 0, reserved);
+  }
+  EXPECT_EQ(FindSupplementaryNumber(SupplementaryKind::Event1, 3), 2);
+  EXPECT_EQ(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, 3), 2);
+  EXPECT_FALSE(FindSupplementaryNumber(SupplementaryKind::Event1, 0).has_value());
+  EXPECT_FALSE(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, 0).has_value());
+}
+
 TEST_F(SupplementaryTest, AnOpenFileStaysOpenAfterTheLookup) {
   MakeDatabase(3, {1, 2, 3});
   OpenStoreFile(StoreFile::Event1);

@@ -1,0 +1,142 @@
+#include "ksascii/ascii_export.h"
+
+#include <algorithm>
+
+#include "ksascii/ancestors.h"
+#include "ksascii/block_lines.h"
+#include "ksascii/family_block.h"
+#include "ksascii/table_rows.h"
+#include "store/file_set.h"
+
+namespace ksascii {
+namespace {
+
+// Record numbers are 16-bit: a longer file has no records beyond 65535.
+constexpr int32_t kHighestRecordNumber = 65535;
+
+void Shown(const ExportProgress& progress, uint16_t record) {
+  if (progress.exporting) progress.exporting(record);
+}
+
+}  // namespace
+
+ExportWriter::ExportWriter(std::string_view dosName, ExportKind kind, char delimiter,
+                           OutputForm form)
+    : file_(platform::TextWriter::Replace(dosName)),
+      delimiter_(delimiter),
+      form_(form),
+      labels_(EventLabelsOfDatabase()) {
+  if (form_ != OutputForm::Table) return;
+  TableSink header(delimiter_, true, text_);
+  if (kind == ExportKind::Persons)
+    WalkPersonFields(store::PersonRecord{}, PersonSupplements{}, labels_, header);
+  else
+    WalkFamilyFields(store::FamilyRecord{}, header);
+  file_.Write(text_);
+}
+
+void ExportWriter::Put() {
+  file_.Write(text_);
+  ++records_;
+}
+
+void ExportWriter::WritePerson(const store::PersonRecord& person) {
+  LoadSupplements(person, supplements_);
+  text_.clear();
+  if (form_ == OutputForm::Table) {
+    TableSink row(delimiter_, false, text_);
+    WalkPersonFields(person, supplements_, labels_, row);
+  } else {
+    AppendPersonBlock(person, supplements_, labels_, delimiter_, text_);
+  }
+  Put();
+}
+
+void ExportWriter::WriteFamily(const store::FamilyRecord& family) {
+  text_.clear();
+  if (form_ == OutputForm::Table) {
+    TableSink row(delimiter_, false, text_);
+    WalkFamilyFields(family, row);
+  } else {
+    AppendFamilyBlock(family, delimiter_, text_);
+  }
+  Put();
+}
+
+void ExportWriter::Close() {
+  file_.Close();
+}
+
+uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
+  store::SupplementaryReading reading;
+  const int32_t total = store::PersonCount();
+  const int32_t last = std::min(total, kHighestRecordNumber);
+  uint32_t written = 0;
+  for (int32_t n = 1; n <= last; ++n) {
+    const store::PersonRecord& person = store::ReadCachedPerson(static_cast<uint16_t>(n));
+    if (person.Deleted == 0) {
+      Shown(progress, person.RecordNumber);
+      out.WritePerson(person);
+      ++written;
+    }
+    if (progress.advanced) progress.advanced(n, total);
+  }
+  return written;
+}
+
+uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress) {
+  const int32_t total = store::FamilyCount();
+  const int32_t last = std::min(total, kHighestRecordNumber);
+  uint32_t written = 0;
+  store::FamilyRecord family;
+  for (int32_t n = 1; n <= last; ++n) {
+    store::ReadRecord(store::StoreFile::Family, static_cast<uint16_t>(n), family);
+    if (family.Deleted == 0) {
+      Shown(progress, family.RecordNumber);
+      out.WriteFamily(family);
+      ++written;
+    }
+    if (progress.advanced) progress.advanced(n, total);
+  }
+  return written;
+}
+
+void ExportOnePerson(ExportWriter& out, uint16_t n, const ExportProgress& progress) {
+  const store::PersonRecord person = store::ReadPerson(n);
+  Shown(progress, person.RecordNumber);
+  out.WritePerson(person);
+}
+
+void ExportOneFamily(ExportWriter& out, uint16_t n, const ExportProgress& progress) {
+  store::FamilyRecord family;
+  store::ReadRecord(store::StoreFile::Family, n, family);
+  Shown(progress, family.RecordNumber);
+  out.WriteFamily(family);
+}
+
+uint32_t ExportPersonAndAncestors(ExportWriter& out, uint16_t n, int generations, bool emptyRecords,
+                                  const ExportProgress& progress) {
+  store::SupplementaryReading reading;
+  const int limit = BoundedGenerations(generations);
+  uint32_t written = 0;
+  int32_t expected = 0;
+  const auto write = [&](uint16_t person) {
+    ExportOnePerson(out, person, progress);
+    ++written;
+  };
+  VisitAncestorsInOrder(n, limit, [&](const AncestorEntry& entry) {
+    ++expected;
+    while (emptyRecords && expected < entry.number) {
+      write(0);
+      ++expected;
+    }
+    write(entry.person);
+  });
+  // Every number of the generations asked for has its block.
+  const int32_t lastNumber = (int32_t{1} << limit) - 1;
+  if (emptyRecords)
+    for (; expected < lastNumber; ++expected) write(0);
+  return written;
+}
+
+}  // namespace ksascii

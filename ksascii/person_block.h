@@ -1,0 +1,54 @@
+// The person block: the person record and its eleven supplementary records
+// as 35 labelled lines and an empty line, every line and field always
+// written (all-zero records where the person has none), so that a reader can
+// rely on the line order and each line's field count.
+#pragma once
+
+#include <string>
+
+#include "ksascii/record_fields.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
+
+namespace ksascii {
+
+// A person's records of the eleven supplementary files.
+struct PersonSupplements {
+  store::EventRecord event1;
+  store::EventRecord event2;
+  store::CensusRecord census;
+  store::AddressRecord address;
+  store::NameChangeRecord nameChange;
+  store::ImmigrationRecord immigration;
+  store::PassengerListRecord passengerList;
+  store::SsnRecord ssn;
+  store::SourceRecord source;
+  store::MiscRecord misc;
+  store::NotesRecord notes;
+};
+
+// For every file whose flag bit the person has set, the first record the
+// person owns (through the store's owner index, built once per file and
+// kept for the run); the all-zero record where the bit is clear or the file
+// holds no record of the person (a damaged link).
+void LoadSupplements(const store::PersonRecord& person, PersonSupplements& records);
+
+// The labels of lines 10 and 11: the database's two event names + " info".
+struct EventLabels {
+  std::string event1 = "Baptism info";
+  std::string event2 = "Christening info";
+};
+// The labels from the current database's settings.
+EventLabels EventLabelsOfDatabase();
+
+// Hands the block's lines and fields to the sink (a BlockSink or a
+// TableSink: the walk is made for each, so that its calls go straight to
+// the sink's own), in order.
+template <class Sink>
+void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements& records,
+                      const EventLabels& labels, Sink& sink);
+// The block of the person, appended to `out` with `delimiter`.
+void AppendPersonBlock(const store::PersonRecord& person, const PersonSupplements& records,
+                       const EventLabels& labels, char delimiter, std::string& out);
+
+}  // namespace ksascii
