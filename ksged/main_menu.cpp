@@ -6,6 +6,7 @@
 #include "config/palette.h"
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
+#include "ksged/preview.h"
 #include "platform/key_codes.h"
 #include "screens/screen_frame.h"
 #include "store/file_set.h"
@@ -133,6 +134,9 @@ void ShowMainMenuHelp() {
 
 void RunMainMenuEntry(int entry) {
   switch (entry) {
+    case 1:
+      PreviewGedcom();
+      return;
     case 2:
       RunImportMenuEntry();
       return;
