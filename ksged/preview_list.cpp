@@ -23,16 +23,19 @@ constexpr char kArrowUp = 24;
 constexpr char kArrowDown = 25;
 
 // The last records read, each with its record number (32-bit, so that a
-// list of more than 65,535 records finds the right one).
+// list of more than 65,535 records finds the right one). A record read is
+// put in place of one that lies off the page being drawn, the farthest from
+// it: the 20 slots then always hold the 19 rows of the page before, so that
+// scrolling one row either way reads one record.
 class RecordCache {
  public:
   explicit RecordCache(PreviewListFile& file) : file_(file) {}
 
-  const PreviewRecord& Fetch(uint32_t k) {
+  // Record k of the page of records first ... last.
+  const PreviewRecord& Fetch(uint32_t k, uint32_t first, uint32_t last) {
     for (const Slot& slot : slots_)
       if (slot.number == k) return slot.record;
-    Slot& slot = slots_[next_];
-    next_ = (next_ + 1) % kCacheSlots;
+    Slot& slot = Victim(first, last);
     slot.record = file_.Read(k);
     slot.number = k;
     return slot.record;
@@ -43,9 +46,25 @@ class RecordCache {
     uint32_t number = 0;  // 0: empty
     PreviewRecord record;
   };
+
+  Slot& Victim(uint32_t first, uint32_t last) {
+    Slot* victim = &slots_.front();
+    uint64_t farthest = 0;
+    for (Slot& slot : slots_) {
+      if (slot.number == 0) return slot;
+      const uint64_t distance = slot.number < first  ? first - slot.number
+                                : slot.number > last ? slot.number - last
+                                                     : 0;
+      if (distance > farthest) {
+        farthest = distance;
+        victim = &slot;
+      }
+    }
+    return *victim;
+  }
+
   PreviewListFile& file_;
   std::array<Slot, kCacheSlots> slots_{};
-  size_t next_ = 0;
 };
 
 // The list's place: the first record shown and the cursor row (1 ... 19).
@@ -95,7 +114,8 @@ class PreviewListScreen {
       const int row = kFirstListRow + static_cast<int>(r);
       tui::FillRect(2, row, 79, row, p.LightGray, p.Blue);
       if (place_.first + r > n_) continue;
-      const PreviewRecord& record = cache_.Fetch(place_.first + r);
+      const PreviewRecord& record =
+          cache_.Fetch(place_.first + r, place_.first, place_.first + kPageRows - 1);
       tui::WriteText(3, row, p.White, p.Blue, record.Name);
       tui::WriteText(42, row, p.White, p.Blue, record.Sex);
       tui::WriteText(46, row, p.White, p.Blue, record.Born);

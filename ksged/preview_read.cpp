@@ -128,11 +128,11 @@ class PreviewReading {
   void ReadPerson(store::SortEngine& sort) {
     PreviewRecord person;
     ReadLine();
-    for (;;) {
+    while (!gedcom::StartsWith(line_, "0 ") && !(AtEnd() && line_.empty())) {
       const uint64_t reads = reads_;
       TakePersonLine(person);
+      // A line that no step took is passed over.
       if (line_.empty() || reads_ == reads) ReadLine();
-      if (gedcom::StartsWith(line_, "0 ") || (AtEnd() && line_.empty())) break;
     }
     ++counts_.persons;
     store::SortRelease(sort, PackPreviewRecord(person));
