@@ -2,6 +2,7 @@
 // person and family counters, the persons handed to the sort engine by name
 // (with the spinner turning while it compares) and appended in order to the
 // list file.
+#include <algorithm>
 #include <chrono>
 
 #include "config/palette.h"
@@ -26,6 +27,12 @@ constexpr std::array<std::string_view, 4> kSpinner = {"/", "-", "\\", "|"};
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The Name of a packed record (its length byte at offset 2, at most 39).
+std::string_view NameOf(std::span<const uint8_t> record) {
+  return {reinterpret_cast<const char*>(record.data()) + 3,
+          std::min<size_t>(record[2], kPreviewNameLength)};
 }
 
 bool IsPersonRecordLine(std::string_view line) {
@@ -72,7 +79,7 @@ class PreviewReading {
       WriteLabel(kSpinnerColumn, kFamiliesRow, kSpinner[spinner_]);
       Present(false);
     }
-    return PackedPreviewName(a) < PackedPreviewName(b);
+    return NameOf(a) < NameOf(b);
   }
 
  private:
@@ -90,6 +97,14 @@ class PreviewReading {
   void ReadLine() {
     ++reads_;
     Guarded([&] { reader_.ReadLine(line_); });
+  }
+  // The next line that may hold what is listed of a person (or ends it);
+  // the lines before it are passed over unread.
+  void ReadNextListedLine() {
+    static constexpr std::array<std::string_view, 6> kListed = {"0",     "1 NAME", "1 TITL",
+                                                                "1 SEX", "1 BIRT", "1 DEAT"};
+    Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kListed); });
+    ReadLine();
   }
   // The lines that cannot begin a record are passed over unread.
   void ReadNextRecordLine() {
@@ -131,38 +146,51 @@ class PreviewReading {
     while (!gedcom::StartsWith(line_, "0 ") && !(AtEnd() && line_.empty())) {
       const uint64_t reads = reads_;
       TakePersonLine(person);
-      // A line that no step took is passed over.
-      if (line_.empty() || reads_ == reads) ReadLine();
+      // A line that no step took is passed over, and with it the lines
+      // that hold nothing listed.
+      if (line_.empty() || reads_ == reads) ReadNextListedLine();
     }
     ++counts_.persons;
     store::SortRelease(sort, PackPreviewRecord(person));
     ShowCountsNowAndThen();
   }
 
+  // Whether the line starts with the level digit, a blank and `tag`.
+  bool LevelTag(char level, std::string_view tag) const {
+    if (line_.size() < 2 + tag.size() || line_[0] != level || line_[1] != ' ') return false;
+    for (size_t i = 0; i < tag.size(); ++i)
+      if (line_[2 + i] != tag[i]) return false;
+    return true;
+  }
+  bool LevelOneTag(std::string_view tag) const { return LevelTag('1', tag); }
+
   void TakePersonLine(PreviewRecord& person) {
-    if (gedcom::StartsWith(line_, "1 NAME")) {
+    if (line_.empty() || line_[0] != '1') return;  // nothing else is listed
+    if (LevelOneTag("NAME")) {
       TakePreviewName(person.Name, gedcom::WithoutView(line_, 7));
       line_.clear();
     }
-    if (gedcom::StartsWith(line_, "1 TITL")) {
+    if (LevelOneTag("TITL")) {
       TakePreviewTitle(person.Name, gedcom::WithoutView(line_, 7));
       line_.clear();
     }
-    if (gedcom::TagAt3(line_, "SEX")) {
+    if (LevelOneTag("SEX")) {
       person.Sex = line_.size() >= 7 ? line_.substr(6, 1) : std::string();
       line_.clear();
     }
-    if (gedcom::StartsWith(line_, "1 BIRT")) TakeEventDate(person.Born);
-    if (gedcom::StartsWith(line_, "1 DEAT")) TakeEventDate(person.Died);
+    if (LevelOneTag("BIRT")) TakeEventDate(person.Born);
+    if (LevelOneTag("DEAT")) TakeEventDate(person.Died);
   }
 
-  // The lines of a birth or death block; the date is that of its own DATE
-  // line (level 2), not one of a source citation or note inside the block.
+  // The lines of a birth or death block, up to the next line of level 0 or
+  // 1; the date is that of its own DATE line (level 2), not one of a source
+  // citation or note inside the block. The other lines are passed over unread.
   void TakeEventDate(std::string& date) {
+    static constexpr std::array<std::string_view, 3> kBlockLines = {"0", "1", "2 DATE"};
     do {
+      Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kBlockLines); });
       ReadLine();
-      if (gedcom::LevelOf(line_) == 2 && gedcom::TagAt3(line_, "DATE"))
-        date = NormalisedPreviewDate(gedcom::WithoutView(line_, 7));
+      if (LevelTag('2', "DATE")) date = NormalisedPreviewDate(gedcom::WithoutView(line_, 7));
     } while (!((gedcom::LevelOf(line_) < 2 && !line_.empty()) || AtEnd()));
   }
 
