@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_database.h"
 #include "bench/bench_timing.h"
 #include "ksged/export_output.h"
 #include "ksged/export_run.h"
@@ -38,24 +39,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::ExportDatabase;
 using bench::Median;
 using bench::ProcessorSeconds;
 using bench::Seconds;
 using Record = std::array<uint8_t, ksged::kPreviewRecordSize>;
-
-// The product's export of the whole generated database, as ksged
-// --export-all writes it (what import_bench imports).
-bool ExportDatabase(const fs::path& dir, const std::string& name) {
-  fs::current_path(dir);
-  platform::ResetPlatform();
-  ksged::ResetProgramState();
-  std::ostringstream out, err;
-  if (ksged::ExportAllCommand(name, true, out, err) != 0) {
-    std::cerr << err.str();
-    return false;
-  }
-  return true;
-}
 
 struct PreviewRound {
   double seconds = 0;
