@@ -2,8 +2,10 @@
 // no CONFIG.DAT and opens no file of the database; KS.TMP and KSINDEX.TMP go
 // to a temporary directory of its own, removed at the end, so that nothing
 // is written into the current directory.
+#include <signal.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr int kExitUsage = 1;
 constexpr int kExitSortFailed = 1;
 constexpr int kExitUnreadable = 2;
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitOutputClosed = 128 + SIGPIPE;  // as the shell tells a writer ended by it
 
 // A temporary directory under a drive letter of its own, and the GEDCOM
 // file's directory under another, both given up at the end (the directory
@@ -67,6 +71,25 @@ class CommandDrives {
   char fileDrive_ = 0;
 };
 
+// A reader that leaves the pipe early (ksged --preview FILE | head) makes
+// the writes fail instead of ending the program, so that the temporary
+// directory is still removed.
+class BrokenPipeIgnored {
+ public:
+  BrokenPipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~BrokenPipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
+  BrokenPipeIgnored(const BrokenPipeIgnored&) = delete;
+  BrokenPipeIgnored& operator=(const BrokenPipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
 void WriteListLine(std::ostream& out, const PreviewRecord& record) {
   out << text::Cp437ToUtf8(record.Name) << '\t' << text::Cp437ToUtf8(record.Sex) << '\t'
       << text::Cp437ToUtf8(text::Trim(record.Born, 'B')) << '\t'
@@ -103,6 +126,7 @@ int RunPreview(const std::string& file, std::ostream& out, std::ostream& err) {
     err << "KSGED: no temporary directory can be made (DOS error " << error << ")\n";
     return error;
   }
+  const BrokenPipeIgnored brokenPipe;
   const std::string gedcomFile = drives.GedcomFile(file);
   PreviewReadOptions options;
   options.screen = false;
@@ -114,8 +138,16 @@ int RunPreview(const std::string& file, std::ostream& out, std::ostream& err) {
       err << "KSGED: " << SortErrorText(counts.sortError) << '\n';
       return kExitSortFailed;
     }
-    list.ReadInOrder([&out](const PreviewRecord& record) { WriteListLine(out, record); });
+    errno = 0;
+    list.ReadInOrder([&out](const PreviewRecord& record) {
+      if (out) WriteListLine(out, record);
+    });
     out.flush();
+    if (!out) {
+      if (errno == EPIPE) return kExitOutputClosed;
+      err << "KSGED: the list cannot be written to standard output\n";
+      return kExitOutputFailed;
+    }
     WriteFigures(err, counts);
   } catch (const GedcomUnreadable& failure) {
     err << "KSGED: " << file << " cannot be read (DOS error " << failure.number << ": "

@@ -85,6 +85,16 @@ TEST_F(PreviewCommandTest, ListsThePersonsAndTellsTheFiguresWithoutConfiguration
   EXPECT_TRUE(fs::is_empty(dir_.Path("tmp"))) << "the temporary directory is removed";
 }
 
+TEST_F(PreviewCommandTest, AStandardOutputThatCannotBeWrittenIsToldAndNothingIsLeft) {
+  test_support::WriteHostFile(dir_.Path("here/TEST.GED"), NumberedPersons(10));
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(ksged::PreviewCommand({"TEST.GED"}, out, err), 1);
+  EXPECT_NE(err.str().find("cannot be written to standard output"), std::string::npos) << err.str();
+  EXPECT_EQ(test_support::HostNames(dir_.Path("here")), std::vector<std::string>{"TEST.GED"});
+  EXPECT_TRUE(fs::is_empty(dir_.Path("tmp")));
+}
+
 TEST_F(PreviewCommandTest, AFileWithoutPersonsListsNothing) {
   test_support::WriteHostFile(dir_.Path("here/EMPTY.GED"), Ged({"0 HEAD", "0 TRLR"}));
   const CommandRun run = RunCommand({"--preview", "EMPTY.GED"});
