@@ -157,6 +157,14 @@ bool GedcomLineReader::BlockLineBeginsWithAnyOf(std::span<const std::string_view
 
 uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(
     std::span<const std::string_view> starts) {
+  // The first characters of the texts, so that most lines are passed over
+  // after a look at their first byte.
+  std::array<uint64_t, 4> firsts{};
+  for (std::string_view start : starts) {
+    if (start.empty()) return 0;  // every line begins with it
+    const auto c = static_cast<uint8_t>(start.front());
+    firsts[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   uint32_t skipped = 0;
   for (;;) {
     if (position_ >= fill_ && (atEnd_ || FillBlock() == 0)) return skipped;
@@ -167,7 +175,8 @@ uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(
     }
     // In a converted set a line may begin with bytes that become one of them.
     const bool mayConvert = charset_ != GedcomCharset::AsIs && b >= 0x80;
-    if (mayConvert || BlockLineBeginsWithAnyOf(starts)) return skipped;
+    const bool mayBegin = ((firsts[b >> 6] >> (b & 63)) & 1) != 0;
+    if (mayConvert || (mayBegin && BlockLineBeginsWithAnyOf(starts))) return skipped;
     // To the end of this line, across blocks if need be.
     for (;;) {
       const size_t end = NextLineEnd();
