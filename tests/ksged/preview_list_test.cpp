@@ -161,6 +161,67 @@ TEST_F(PreviewTest, TheInformationWindowShowsTheBytesAnImportNeeds) {
   EXPECT_EQ(ListedNumber(grids.back(), 5), 1);
 }
 
+// Counts of every size: a number with more digits than its columns is shown
+// whole, and counts beyond what a database numbers are told.
+TEST_F(PreviewTest, TheInformationWindowShowsLargeCountsWhole) {
+  struct Case {
+    uint32_t persons, families;
+    std::string personsRow, familiesRow, total;
+    bool told;
+  };
+  const std::vector<Case> cases = {
+      {65535, 30000, "65535 persons,  which will need 45612360 bytes",
+       "30000 families, which will need  6270000 bytes", "  51882360 total", false},
+      {123456, 70000, "123456 persons,  which will need 85925376 bytes",
+       "70000 families, which will need 14630000 bytes", " 100555376 total", true},
+  };
+  for (const Case& c : cases) {
+    ksged::PreviewCounts counts;
+    counts.persons = c.persons;
+    counts.families = c.families;
+    platform::ScreenGrid shown;
+    test_support::ScriptKeys(Term(), {"x"});
+    tui::Keyboard().keyHook = [&](uint8_t&) { shown = platform::TheDisplay().grid; };
+    ksged::GedfileInformation(counts, "BIG.GED");
+    tui::Keyboard().keyHook = {};
+    const int start = c.persons > 99999 ? 14 : 15;
+    EXPECT_EQ(TextAt(shown, start, 11, static_cast<int>(c.personsRow.size())), c.personsRow);
+    EXPECT_EQ(TextAt(shown, 15, 12, static_cast<int>(c.familiesRow.size())), c.familiesRow);
+    EXPECT_EQ(TextAt(shown, 45, 13, static_cast<int>(c.total.size())), c.total);
+    EXPECT_EQ(
+        TextAt(shown, 3, 15, 58) == "A database holds at most 65535 persons and 65535 families.",
+        c.told)
+        << c.persons;
+  }
+}
+
+// A list of more records than a word numbers: End shows the last of them,
+// each row the record of its own number.
+TEST_F(PreviewTest, AListOfMoreThan65535RecordsEndsWithItsLastRecord) {
+  constexpr uint32_t kRecords = 70000;
+  ksged::PreviewListFile list("KS.TMP");
+  for (uint32_t k = 1; k <= kRecords; ++k) {
+    ksged::PreviewRecord record;
+    char name[16];
+    std::snprintf(name, sizeof name, "Name%05u", k);
+    record.Name = name;
+    list.Append(ksged::PackPreviewRecord(record));
+  }
+  list.Flush();
+  test_support::ScriptKeys(Term(), {"End", "Up", "Esc"});
+  std::vector<platform::ScreenGrid> grids;
+  tui::Keyboard().keyHook = [&](uint8_t&) { grids.push_back(platform::TheDisplay().grid); };
+  ksged::PreviewList(list, {kRecords, 0, 0}, "BIG.GED");
+  tui::Keyboard().keyHook = {};
+  ASSERT_EQ(grids.size(), 3u);
+  const platform::ScreenGrid& end = grids[1];
+  EXPECT_EQ(ListedNumber(end, 5), static_cast<int>(kRecords - 18));
+  EXPECT_EQ(ListedNumber(end, 23), static_cast<int>(kRecords));
+  EXPECT_EQ(ListedNumber(end, CursorRow(end)), static_cast<int>(kRecords));
+  EXPECT_EQ(ListedNumber(grids[2], CursorRow(grids[2])), static_cast<int>(kRecords - 1));
+  EXPECT_EQ(list.Read(65536).Position, 65535) << "the word's largest number";
+}
+
 TEST_F(PreviewTest, AFileWithoutPersonsShowsTheNoRecordsPopup) {
   WriteFile("TEST.GED", Ged({"0 HEAD", "0 @F1@ FAM", "0 TRLR"}));
   test_support::ScriptKeys(Term(), {"TEST", "Enter", "x", "y"});
