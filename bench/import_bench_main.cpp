@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_database.h"
 #include "bench/bench_timing.h"
 #include "config/config_state.h"
 #include "config/palette.h"
@@ -42,6 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::ExportDatabase;
 using bench::Median;
 using bench::ProcessorSeconds;
 using bench::Seconds;
@@ -52,21 +54,6 @@ void LoadDatabase(const fs::path& dir) {
   ksged::ResetProgramState();
   screens::SetFreeSpaceProbeForTesting([](std::string_view) { return int64_t{1} << 40; });
   screens::LoadConfiguration();
-}
-
-// The product's own export of the whole database in `dir` (the options of
-// a new KSGED.DAT: unique data, every record category and both kinds of
-// notes), as `ksged --export-all` writes it.
-bool ExportDatabase(const fs::path& dir, const std::string& name) {
-  fs::current_path(dir);
-  platform::ResetPlatform();
-  ksged::ResetProgramState();
-  std::ostringstream out, err;
-  if (ksged::ExportAllCommand(name, true, out, err) != 0) {
-    std::cerr << err.str();
-    return false;
-  }
-  return true;
 }
 
 using FileSizes = std::map<fs::path, uint64_t>;

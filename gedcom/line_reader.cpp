@@ -134,6 +134,37 @@ bool GedcomLineReader::ReadLine(std::string& line) {
 }
 
 uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
+  const std::string_view start(&first, 1);
+  return SkipLinesNotBeginningWithAnyOf(std::span(&start, 1));
+}
+
+bool GedcomLineReader::BlockLineBeginsWithAnyOf(std::span<const std::string_view> starts) const {
+  const std::string_view rest(reinterpret_cast<const char*>(buffer_.data()) + position_,
+                              fill_ - position_);
+  for (std::string_view start : starts) {
+    // A start that the block may cut off counts as found.
+    if (rest.size() < start.size()) {
+      if (!atEnd_) return true;
+      continue;
+    }
+    // Byte by byte: the texts are a few characters, most differ at once.
+    size_t i = 0;
+    while (i < start.size() && rest[i] == start[i]) ++i;
+    if (i == start.size()) return true;
+  }
+  return false;
+}
+
+uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(
+    std::span<const std::string_view> starts) {
+  // The first characters of the texts, so that most lines are passed over
+  // after a look at their first byte.
+  std::array<uint64_t, 4> firsts{};
+  for (std::string_view start : starts) {
+    if (start.empty()) return 0;  // every line begins with it
+    const auto c = static_cast<uint8_t>(start.front());
+    firsts[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   uint32_t skipped = 0;
   for (;;) {
     if (position_ >= fill_ && (atEnd_ || FillBlock() == 0)) return skipped;
@@ -142,9 +173,10 @@ uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
       ++position_;  // an empty line, which ReadLine passes over too
       continue;
     }
-    // In a converted set a line may begin with bytes that become `first`.
+    // In a converted set a line may begin with bytes that become one of them.
     const bool mayConvert = charset_ != GedcomCharset::AsIs && b >= 0x80;
-    if (b == static_cast<uint8_t>(first) || mayConvert) return skipped;
+    const bool mayBegin = ((firsts[b >> 6] >> (b & 63)) & 1) != 0;
+    if (mayConvert || (mayBegin && BlockLineBeginsWithAnyOf(starts))) return skipped;
     // To the end of this line, across blocks if need be.
     for (;;) {
       const size_t end = NextLineEnd();

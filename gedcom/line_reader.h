@@ -48,6 +48,10 @@ class GedcomLineReader {
   // lines ended by a line end were passed: the count ReadLine's true answers
   // would have made. The lines are not converted or copied.
   uint32_t SkipLinesNotBeginningWith(char first);
+  // The same for lines that begin with none of the texts of `starts`
+  // (ASCII); a line whose start lies across two blocks of the file is left
+  // for ReadLine as well.
+  uint32_t SkipLinesNotBeginningWithAnyOf(std::span<const std::string_view> starts);
   // The last block read returned nothing.
   bool AtEnd() const { return atEnd_; }
   bool IsOpen() const { return file_.IsOpen() || memory_.has_value(); }
@@ -67,6 +71,7 @@ class GedcomLineReader {
   size_t ReadRaw(std::span<uint8_t> into);
   size_t NextLineEnd();
   size_t NextInBlock(uint8_t byte) const;
+  bool BlockLineBeginsWithAnyOf(std::span<const std::string_view> starts) const;
   void AppendConverted(std::string& line, const std::string& raw) const;
 
   platform::DosFile file_;

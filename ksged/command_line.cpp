@@ -4,6 +4,7 @@
 
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
+#include "ksged/preview.h"
 
 namespace ksged {
 
@@ -12,6 +13,7 @@ const std::string& UsageText() {
       "Usage: ksged [MONO]\n"
       "       ksged --export-all FILE [--force]\n"
       "       ksged --import FILE [--notes-mode 0-4] [--suffixes y|n]\n"
+      "       ksged --preview FILE\n"
       "       ksged --help\n"
       "\n"
       "GEDCOM preview, import and export for the current Kinstead database (the\n"
@@ -25,6 +27,10 @@ const std::string& UsageText() {
       "  --import      add the persons and families of the GEDCOM file FILE\n"
       "                to the database; --notes-mode and --suffixes answer the\n"
       "                import's questions (default: the answers kept in KSGED.DAT)\n"
+      "  --preview     list the persons of the GEDCOM file FILE sorted by name\n"
+      "                (name, sex, born, died separated by tabs) and, on standard\n"
+      "                error, the persons, families and bytes an import needs;\n"
+      "                needs no CONFIG.DAT and writes nothing here\n"
       "  --help        this text\n"
       "\n"
       "The commands print errors on standard error and end with a non-zero exit\n"
@@ -45,6 +51,9 @@ int RunCommandLine(const std::vector<std::string>& parameters, std::ostream& out
   if (!parameters.empty() && parameters.front() == "--import")
     return ImportCommand(std::vector<std::string>(parameters.begin() + 1, parameters.end()), out,
                          err);
+  if (!parameters.empty() && parameters.front() == "--preview")
+    return PreviewCommand(std::vector<std::string>(parameters.begin() + 1, parameters.end()), out,
+                          err);
   return RunKsged(parameters, startup);
 }
 

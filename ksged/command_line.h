@@ -17,6 +17,7 @@ const std::string& UsageText();
 //   --help                                   the usage text on `out`
 //   --export-all FILE [--force]              the whole database as GEDCOM
 //   --import FILE [--notes-mode 0-4] [--suffixes y|n]
+//   --preview FILE                           the persons of a GEDCOM file, sorted
 //   anything else                            the full-screen program
 int RunCommandLine(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err,
                    const KsgedStartup& startup);

@@ -372,15 +372,15 @@ void FileNameKeyHook(std::string& name, uint8_t& key, int& action) {
 
 }  // namespace
 
-bool AskGedcomFileName() {
+bool AskGedcomFileName(const GedcomFilePrompt& prompt) {
   const config::PaletteState& p = Colours();
   std::string& name = ExportState().Options.GedcomFileName;
-  tui::WriteText(3, 5, p.White, p.Blue, "Type the name of the gedcom file to read and press ENTER");
+  tui::WriteText(3, 5, p.White, p.Blue, prompt.firstLine);
   tui::WriteText(3, 7, p.White, p.Blue, "(GED extension assumed)");
   tui::FormSelect(kFileNameForm);
   tui::FormFields(1);
   tui::FieldPlace(1, 0, 0, 0, 0, 3, 6);
-  tui::FieldText(1, name, std::string(kGedcomFileNameLength, '*'));
+  tui::FieldText(1, name, std::string(kGedcomFileNameLength, prompt.picture));
   tui::FormColours(p.PromptFg, p.PromptBg, p.PromptFg, p.PromptBg, p.White, p.Blue);
   tui::FormEscAllowed(true);
   tui::FormKeyHook(
@@ -394,8 +394,15 @@ bool AskGedcomFileName() {
       return false;
     }
     name = tui::WithDefaultExtension(name, ".GED", kGedcomFileNameLength);
-    if (platform::FileExists(name)) break;
-    tui::WriteText(27, 7, p.Yellow, p.Blue, name + " not found");
+    if (!platform::FileExists(name)) {
+      tui::WriteText(27, 7, p.Yellow, p.Blue, name + " not found");
+      continue;
+    }
+    // A file the program may not read is told at the prompt as well, rather
+    // than ending the program when the run opens it.
+    int error = 0;
+    if (platform::DosFile::TryOpen(name, platform::OpenMode::Read, error)) break;
+    tui::WriteText(27, 7, p.Yellow, p.Blue, name + " cannot be read");
   }
   tui::FormFree();
   return true;

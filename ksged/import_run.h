@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ksged {
@@ -20,9 +21,14 @@ inline void RunImportMenuEntry() {
   ImportGedcom();
 }
 
-// The file-name prompt; true when an existing file was chosen (its name is
-// left in GedcomFileName of KSGED.DAT's options).
-bool AskGedcomFileName();
+// What the file-name prompt says and how its field takes the name.
+struct GedcomFilePrompt {
+  std::string_view firstLine = "Type the name of the gedcom file to read and press ENTER";
+  char picture = '*';  // the field's picture character, 50 of them
+};
+// The file-name prompt; true when an existing file that can be read was
+// chosen (its name is left in GedcomFileName of KSGED.DAT's options).
+bool AskGedcomFileName(const GedcomFilePrompt& prompt = {});
 
 // Opens the GEDCOM file and the temporary files, then runs the three passes
 // and the end step with the answers already in the import state. Returns

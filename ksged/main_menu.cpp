@@ -5,6 +5,7 @@
 #include "config/palette.h"
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
+#include "ksged/preview.h"
 #include "platform/key_codes.h"
 #include "screens/program_start.h"
 #include "text/text_utils.h"
@@ -113,6 +114,9 @@ void ShowMainMenuHelp() {
 
 void RunMainMenuEntry(int entry) {
   switch (entry) {
+    case 1:
+      PreviewGedcom();
+      return;
     case 2:
       RunImportMenuEntry();
       return;

@@ -637,6 +637,25 @@ std::string HostPath(std::string_view dosPath) {
   return r.error == 0 ? r.host : SpelledHostPath(s, p);
 }
 
+char MapFreeDrive(const std::string& hostDir) {
+  FsState& s = State();
+  for (int d = kDriveCount - 1; d >= 0; --d) {
+    if (!s.roots[d].empty() || d == s.current) continue;
+    s.roots[d] = CleanHostDir(hostDir, s.programDir);
+    s.cwd[d].clear();
+    return static_cast<char>('A' + d);
+  }
+  return 0;
+}
+
+void UnmapDrive(char letter) {
+  FsState& s = State();
+  const char upper = UpperAscii(letter);
+  if (upper < 'A' || upper > 'Z' || upper - 'A' == s.current) return;
+  s.roots[upper - 'A'].clear();
+  s.cwd[upper - 'A'].clear();
+}
+
 char CurrentDrive() {
   return static_cast<char>('A' + State().current);
 }

@@ -35,6 +35,12 @@ std::string HostPath(std::string_view dosPath);
 // it (the deepest root when several do). nullopt when no drive holds it.
 std::optional<std::string> DosPathOfHostPath(const std::string& hostPath);
 
+// Maps a drive that nothing maps yet onto a host directory, for the rest of
+// the run or until UnmapDrive (a command's temporary directory, a file named
+// by its host path): the letter from Z down, or 0 when every letter is taken.
+char MapFreeDrive(const std::string& hostDir);
+void UnmapDrive(char letter);
+
 char CurrentDrive();  // 'C', ...
 // The current directory of a drive as DOS shows it: "C:\" or "C:\KS\DATA"
 // (names in their upper-cased 8.3 form); empty for a drive that is not mapped.

@@ -114,6 +114,23 @@ TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
     }
     EXPECT_EQ(levelZero(skipping.lines), levelZero(every.lines));
     EXPECT_EQ(skipping.terminated, every.terminated);
+    // Skipping to the lines that begin with "0" or "1 NAME" keeps them all.
+    const std::array<std::string_view, 2> starts = {"0", "1 NAME"};
+    const auto levelsZeroAndOne = [&starts](const std::vector<std::string>& lines) {
+      std::vector<std::string> kept;
+      for (const std::string& l : lines)
+        if (l.starts_with(starts[0]) || l.starts_with(starts[1])) kept.push_back(l);
+      return kept;
+    };
+    reader.Rewind();
+    Read upToLevelOne;
+    for (int guard = 0; guard < 100000 && !reader.AtEnd(); ++guard) {
+      upToLevelOne.terminated += static_cast<int>(reader.SkipLinesNotBeginningWithAnyOf(starts));
+      if (reader.ReadLine(line)) ++upToLevelOne.terminated;
+      if (!line.empty()) upToLevelOne.lines.push_back(line);
+    }
+    EXPECT_EQ(levelsZeroAndOne(upToLevelOne.lines), levelsZeroAndOne(every.lines));
+    EXPECT_EQ(upToLevelOne.terminated, every.terminated);
   }
 }
 

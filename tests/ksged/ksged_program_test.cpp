@@ -123,7 +123,7 @@ TEST_F(KsgedProgram, TypedHighCharacterDoesNotOpenTheHelp) {
 
 TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
   Generate();
-  const std::vector<int> notBuilt = {1, 3, 4, 5, 6, 7};
+  const std::vector<int> notBuilt = {3, 4, 5, 6, 7};
   for (int entry : notBuilt) {
     Term().Type(std::to_string(entry));
     Term().Script({"Esc"});

@@ -174,4 +174,50 @@ TEST(KsgedTerminal, MissingConfigurationMessageStaysVisible) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Root()));
 }
 
+// Menu entry 1 on the demo family in a real terminal: the header and the
+// counters, the sorted list, a page down, the information window, and back
+// to the menu with KS.TMP gone.
+TEST(KsgedTerminal, PreviewOfTheDemoFamilyListsItAndReturnsToTheMenu) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksged_e2e_preview_");
+  Generate(dir, 10);
+  std::filesystem::copy_file(std::string(KS_SOURCE_DIR) + "/tools/demo/FAMILY.GED",
+                             dir.Path("FAMILY.GED"));
+  {
+    TmuxSession tmux(KsgedIn(dir.Root()));
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("1");
+    ASSERT_TRUE(tmux.WaitForText("Type the name of the gedfile to preview and press ENTER"))
+        << tmux.Screen();
+    tmux.Type("family");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Press any key to view the persons that are in this gedfile."))
+        << tmux.Screen();
+    const std::string reading = tmux.Screen();
+    EXPECT_NE(reading.find("Created by: Kinstead"), std::string::npos) << reading;
+    EXPECT_NE(reading.find("Persons : 56"), std::string::npos) << reading;
+    EXPECT_NE(reading.find("Families: 14"), std::string::npos) << reading;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("KS.TMP")));
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitForText("Gedcom File Preview")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("Abernathy, Arthur Joseph"), std::string::npos) << tmux.Screen();
+    tmux.Keys("PgDn");
+    ASSERT_TRUE(tmux.WaitForText("Hartwell, Edward Hugh")) << tmux.Screen();
+    tmux.Keys("End");
+    ASSERT_TRUE(tmux.WaitForText("PryceJr, Albert Oscar")) << tmux.Screen();
+    tmux.Keys("i");
+    ASSERT_TRUE(tmux.WaitForText("Gedcom File Information")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("41902 total bytes needed"), std::string::npos) << tmux.Screen();
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitUntilGone("Gedcom File Information")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("KS.TMP")));
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("KS.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("KSINDEX.TMP")));
+}
+
 }  // namespace

@@ -67,6 +67,21 @@ TEST_F(DosFsTest, MapsDosPathsOntoHostPaths) {
   }
 }
 
+// A drive mapped for the run takes a letter nothing maps, from Z down, and
+// gives it back.
+TEST_F(DosFsTest, AFreeDriveIsMappedForTheRunAndGivenBack) {
+  MakeHostFile("elsewhere/File.Ged");
+  MapDrive('Z', "zdrive");
+  const char letter = MapFreeDrive(Host("elsewhere"));
+  ASSERT_EQ(letter, 'Y');
+  EXPECT_TRUE(FileExists("Y:\\FILE.GED"));
+  EXPECT_EQ(HostPath("Y:\\FILE.GED"), Host("elsewhere/File.Ged"));
+  UnmapDrive(letter);
+  EXPECT_FALSE(FileExists("Y:\\FILE.GED"));
+  UnmapDrive(CurrentDrive());
+  EXPECT_TRUE(FileExists("C:\\ELSEWHERE\\FILE.GED")) << "the current drive stays";
+}
+
 TEST_F(DosFsTest, ProgramDirectoryBelowAMappedRootGivesItsDosPath) {
   MakeHostFile("c/KS/Data/person.dat");
   MakeHostFile("c/CONFIG.DAT");
