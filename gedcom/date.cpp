@@ -42,12 +42,21 @@ char CharAt(std::string_view s, size_t position) {
 void EraseFront(std::string& s, size_t n) {
   s.erase(0, std::min(n, s.size()));
 }
+// The four digits of a double year's two-digit alternate: the year after
+// the first in the same century, or in the next ("1699/00" is 1699/1700).
+std::string AlternateYear(const std::string& first, const std::string& digits) {
+  std::string year = first.substr(0, 2) + digits;
+  if (year <= first && first.substr(0, 2) != "99")
+    year = std::to_string(text::TextToInt(first.substr(0, 2)) + 1) + digits;
+  return year;
+}
+
 // The year part: a double year ("1750/51") becomes both years of 4 digits.
 std::string ConvertYear(std::string t) {
   if (Contains(t, "/") || Contains(t, "-")) {
     const std::string first = text::JustifyRight(text::Trim(Cut(t, 4), 'L'), 4, '0');
     EraseFront(t, 5);
-    if (t.size() == 2) t = first.substr(0, 2) + t;
+    if (t.size() == 2) t = AlternateYear(first, t);
     return first + text::JustifyRight(t, 4, '0');
   }
   return text::JustifyRight(text::Trim(t, 'L'), 4, '0');
