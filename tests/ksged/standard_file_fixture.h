@@ -75,18 +75,13 @@ class StandardFileTest : public ::testing::Test {
         << err.str();
   }
 
+  // The lines of a text file, ended by CR LF (ours) or LF (other programs').
   static Lines ReadLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
     Lines lines;
-    for (size_t start = 0; start < text.size();) {
-      const size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) {
-        lines.push_back(text.substr(start));
-        break;
-      }
-      lines.push_back(text.substr(start, end - start));
-      start = end + 2;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
     }
     return lines;
   }
@@ -103,6 +98,7 @@ class StandardFileTest : public ::testing::Test {
     store::PersonRecord p = store::ReadPerson(1);
     p.Surname = kAccentedSurname;
     p.FirstName = kAccentedFirstName;
+    p.Middle1.clear();
     p.BirthPlace = {kAccentedTown, "", "Schweiz", ""};
     store::SetFlag(p.PersonFlags, store::kFlagNoteFile, true);
     store::WritePerson(p);
