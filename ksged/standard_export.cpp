@@ -11,7 +11,8 @@
 
 namespace ksged {
 
-void WriteStandardGedcom(const StandardSelection& selection) {
+void WriteStandardGedcom(const StandardSelection& wanted) {
+  const StandardSelection selection = WithoutRepeats(wanted);
   GedcomExportState& run = GedcomExport();
   StandardLines lines(*run.lines);
   const StandardLinks links(selection);

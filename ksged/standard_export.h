@@ -12,7 +12,8 @@ namespace ksged {
 // which was created in UTF-8 (CreateExportFile with LineCharset::Utf8):
 // the header, the submitter record (from the configuration), an INDI record
 // for every selected person, a FAM record for every selected family, the
-// source records the persons cite. The options of the run (ExportState)
+// source records the persons cite (a record the selection names twice is
+// written once). The options of the run (ExportState)
 // choose the supplementary records and notes as for the dialect; the
 // progress line shows the action and PersonsExported and FamiliesExported
 // count. WriteTrailer completes the file.

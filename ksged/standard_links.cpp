@@ -94,6 +94,20 @@ std::vector<uint16_t> StandardLinks::ParentFamiliesOf(const store::PersonRecord&
   return Ordered(asChild_.Of(person.RecordNumber), {person.ParentFamily});
 }
 
+StandardSelection WithoutRepeats(const StandardSelection& selection) {
+  StandardSelection kept;
+  for (const auto& [from, to] : {std::pair{&selection.persons, &kept.persons},
+                                 std::pair{&selection.families, &kept.families}}) {
+    std::vector<bool> seen(kNumbers, false);
+    for (const uint16_t n : *from)
+      if (n != 0 && !seen[n]) {
+        seen[n] = true;
+        to->push_back(n);
+      }
+  }
+  return kept;
+}
+
 StandardSelection EntireDatabaseSelection() {
   StandardSelection selection;
   store::PersonRecord p;

@@ -22,6 +22,9 @@ struct StandardSelection {
   std::vector<uint16_t> persons;
   std::vector<uint16_t> families;
 };
+// The selection with 0 and every number after its first appearance left
+// out, so that no record is written twice.
+StandardSelection WithoutRepeats(const StandardSelection& selection);
 
 class StandardLinks {
  public:

@@ -206,7 +206,8 @@ TEST_F(StandardExportTest, FamilyEventsFollowTheMarriageAndDivorceCodes) {
 
 // Person 3 is not exported, person 4 is named by family 1 as a child but
 // names no parent family, person 1 names family 2, which is not exported,
-// and family 1 does not name person 5, who names it as its parents.
+// and family 1 does not name person 5, who names it as its parents. The
+// selection names person 4 and family 1 twice: each is written once.
 TEST_F(StandardExportTest, LinksNameOnlyExportedRecordsOnBothSides) {
   store::PersonRecord husband = NewPerson(1);
   husband.Spouses[0].SpouseFamily = 2;
@@ -225,7 +226,9 @@ TEST_F(StandardExportTest, LinksNameOnlyExportedRecordsOnBothSides) {
   f.Children[2] = 4;
   Put(f);
   Put(Family(2, 1));
-  const Lines file = ExportStandard({{1, 2, 4, 5}, {1}});
+  const Lines file = ExportStandard({{1, 2, 4, 5, 4}, {1, 1}});
+  EXPECT_EQ(std::count(file.begin(), file.end(), "0 @I4@ INDI"), 1);
+  EXPECT_EQ(std::count(file.begin(), file.end(), "0 @F1@ FAM"), 1);
   EXPECT_EQ(RecordOf(file, "0 @F1@ FAM"),
             (Lines{"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I4@"}));
   EXPECT_EQ(RecordOf(file, "0 @I1@ INDI").back(), "1 FAMS @F1@");
