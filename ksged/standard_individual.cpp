@@ -354,8 +354,10 @@ void WriteStandardIndividual(StandardContext& c, PersonRecord& p) {
                  p.BurialPlace);
   if (store::TestFlag(p.PersonFlags, store::kFlagAdopted)) c.lines.Line(1, "ADOP", "Y");
   WriteCensus(c, p);
-  WriteImmigration(c, p);
+  // The voyage before the immigration record's own events: a reader that
+  // keeps one immigration (KSGED's import keeps the last) keeps that one.
   WritePassengerList(c, p);
+  WriteImmigration(c, p);
   WriteAddress(c, p);
   WriteSocialSecurity(c, p);
   WriteMiscellaneous(c, p);

@@ -16,10 +16,27 @@
 // - a given name holding a blank ("Mary Ann"): the NAME line gives the given
 //   names as words, and the import puts them into the first name and the
 //   middle names one by one (no generated name holds one).
+// Of the supplementary records, the import reads back the two events of the
+// database's kinds, the census entries, the address lines and phone, the
+// social security number, the source, occupation, education and religion,
+// and the immigration's dates and places. It reads the rest as it reads any
+// other program's file, and so does not give back:
+// - the name change: the import takes a person's first NAME only;
+// - the mail-to name (a note of the residence), the issue place, residence
+//   and note of the social security number (a note of the SSN), the
+//   political party, hobbies, military service, memberships and
+//   achievements (EVEN lines with a TYPE): the import reads none of these;
+// - the passenger list: an IMMI event, read into the immigration record
+//   when the person has no immigration of its own (its arrival date, port
+//   and note), not into LIST.DAT;
+// - the internal notes: without the dialect's marker they come back as
+//   note file lines, as any other program's notes do;
+// - the address list switches (no place in GEDCOM, see the README).
 // Person 1 carries accented letters in its names and birth place: they come
 // back as the same code page 437 letters.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +45,7 @@
 #include "ksged/import_run.h"
 #include "store/family_record.h"
 #include "store/person_record.h"
+#include "store/supplementary.h"
 #include "tests/ksged/standard_file_fixture.h"
 #include "tests/support/link_check.h"
 #include "tools/database_generator.h"
@@ -55,6 +73,21 @@ std::string Date(const std::string& date, const std::string& code) {
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
+using Kind = store::SupplementaryKind;
+
+// Per owner, the first record of a supplementary file.
+template <class Record>
+std::map<uint16_t, Record> RecordsByOwner(const fs::path& dir, Kind kind) {
+  const fs::path path = dir / "DATA" / std::string(store::FileNameOf(kind));
+  std::map<uint16_t, Record> byOwner;
+  for (const Record& r : ReadRecords<Record>(path, Record::kSize, [](std::span<const uint8_t> b) {
+         Record record;
+         store::Unpack(b, record);
+         return record;
+       }))
+    if (r.RecordNumber != 0) byOwner.emplace(r.OwnerRecord, r);
+  return byOwner;
+}
 
 void AddPlaces(Fields& f, const std::string& name, const std::array<std::string, 4>& places) {
   for (size_t k = 0; k < places.size(); ++k)
@@ -106,6 +139,58 @@ void ExpectSame(const std::string& what, const Fields& expected, const Fields& a
   ASSERT_EQ(expected.size(), actual.size()) << what;
   for (size_t k = 0; k < expected.size(); ++k)
     EXPECT_EQ(expected[k].second, actual[k].second) << what << ", " << expected[k].first;
+}
+
+// The supplementary records of each person, as far as the import reads them.
+template <class Record, class FieldsOf>
+void ExpectSameRecords(const fs::path& source, const fs::path& target, Kind kind, FieldsOf fields) {
+  const auto before = RecordsByOwner<Record>(source, kind);
+  const auto after = RecordsByOwner<Record>(target, kind);
+  ASSERT_GT(before.size(), 20u) << store::FileNameOf(kind);
+  for (const auto& [owner, record] : before) {
+    const auto back = after.find(owner);
+    ASSERT_NE(back, after.end()) << store::FileNameOf(kind) << " of person " << owner;
+    ExpectSame(std::string(store::FileNameOf(kind)) + " of person " + std::to_string(owner),
+               fields(record), fields(back->second));
+  }
+}
+
+void ExpectSupplementaryBack(const fs::path& source, const fs::path& target) {
+  const auto event = [](const store::EventRecord& e) {
+    Fields f = {{"EventDate", Date(e.EventDate, e.EventDateCode)}, {"EventNote", e.EventNote}};
+    AddPlaces(f, "EventPlace", e.EventPlace);
+    return f;
+  };
+  ExpectSameRecords<store::EventRecord>(source, target, Kind::Event1, event);
+  ExpectSameRecords<store::EventRecord>(source, target, Kind::Event2, event);
+  ExpectSameRecords<store::CensusRecord>(source, target, Kind::Census, [](const auto& c) {
+    Fields f;
+    for (int k = 0; k < store::CensusRecord::kEntries; ++k)
+      f.insert(f.end(), {{"CensusYear", c.CensusYear[k]}, {"CensusPlace", c.CensusPlace[k]}});
+    return f;
+  });
+  ExpectSameRecords<store::AddressRecord>(source, target, Kind::Address, [](const auto& a) {
+    return Fields{{"AddressLine[1]", a.AddressLine[0]},
+                  {"AddressLine[2]", a.AddressLine[1]},
+                  {"AddressLine[3]", a.AddressLine[2]},
+                  {"Phone", a.Phone}};
+  });
+  ExpectSameRecords<store::SsnRecord>(source, target, Kind::Ssn, [](const auto& r) {
+    return Fields{{"SsNumber", r.SsNumber}};
+  });
+  ExpectSameRecords<store::SourceRecord>(source, target, Kind::Source, [](const auto& r) {
+    return Fields{{"SourceText", r.SourceText}};
+  });
+  ExpectSameRecords<store::MiscRecord>(source, target, Kind::Misc, [](const auto& m) {
+    return Fields{
+        {"Occupation", m.Occupation}, {"Education", m.Education}, {"Religion", m.Religion}};
+  });
+  ExpectSameRecords<store::ImmigrationRecord>(source, target, Kind::Immigration, [](const auto& m) {
+    return Fields{{"ImmigrationDate", Date(m.ImmigrationDate, m.ImmigrationDateCode)},
+                  {"ImmigratedTo", m.ImmigratedTo},
+                  {"EmigratedFrom", m.EmigratedFrom},
+                  {"NaturalizationDate", Date(m.NaturalizationDate, m.NaturalizationDateCode)}};
+  });
 }
 
 class StandardRoundTrip : public standard_test::StandardFileTest {};
@@ -162,6 +247,7 @@ TEST_F(StandardRoundTrip, EveryPersonAndFamilyComesBackWithItsEventsAndLinks) {
   EXPECT_GT(count([](const store::PersonRecord& p) { return p.BirthDateCode == "A"; }), 0);
   EXPECT_TRUE(std::any_of(sourceFamilies.begin() + 1, sourceFamilies.end(),
                           [](const store::FamilyRecord& f) { return !f.DivorceDate.empty(); }));
+  ExpectSupplementaryBack(source_, target);
 }
 
 }  // namespace
