@@ -1,14 +1,15 @@
 // GEDCOM export benchmark: exports a whole database of 65,535 persons, every
 // one with all eleven supplementary records and a note file, and compares the
 // time side by side, in the same run, with copying the database's files and
-// writing a file of the export's size.
+// writing a file of the export's size; then the standard GEDCOM 5.5.1 export
+// (--standard) of the same database beside the dialect export.
 //
 //   export_bench [persons] [rounds]
 //
 // The export runs as the command-line export does (no screen). The baseline
 // reads every data and note file in 64 KiB blocks and writes a copy of it,
 // then writes a file as long as the GEDCOM file. Prints the median of the
-// rounds for each and their ratio.
+// rounds for each and their ratios.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
   const fs::path previous = fs::current_path();
   fs::current_path(program);
   std::vector<char> buffer(kBlock);
-  std::vector<double> exports, baselines;
-  uint64_t outputSize = 0;
+  std::vector<double> exports, baselines, standards;
+  uint64_t outputSize = 0, standardSize = 0;
+  uint32_t exportLines = 0, standardLines = 0;
   uint64_t copied = 0;
   for (int round = 0; round < rounds; ++round) {
     ksged::ResetProgramState();
@@ -117,6 +119,19 @@ int main(int argc, char** argv) {
     exports.push_back(Seconds(exporting));
     if (code != 0) Fail("the export failed with code " + std::to_string(code));
     outputSize = fs::file_size(program / "OUT.GED");
+    exportLines = ksged::GedcomExport().ExportLineCount;
+
+    ksged::ResetProgramState();
+    const Clock::time_point standard = Clock::now();
+    const int standardCode =
+        ksged::RunExportCommandLine({"--export-all", "STD.GED", "--standard", "--force"}, out,
+                                    std::cerr)
+            .value_or(-1);
+    standards.push_back(Seconds(standard));
+    if (standardCode != 0)
+      Fail("the standard export failed with code " + std::to_string(standardCode));
+    standardSize = fs::file_size(program / "STD.GED");
+    standardLines = ksged::GedcomExport().ExportLineCount;
 
     fs::remove_all(root / "copy");
     const Clock::time_point copying = Clock::now();
@@ -131,11 +146,15 @@ int main(int argc, char** argv) {
   const double exportTime = Median(exports);
   const double baselineTime = Median(baselines);
   std::printf("export (median of %d): %.3f s, %llu bytes, %u lines\n", rounds, exportTime,
-              static_cast<unsigned long long>(outputSize), ksged::GedcomExport().ExportLineCount);
+              static_cast<unsigned long long>(outputSize), exportLines);
   std::printf("copy %llu bytes of data and notes + write %llu bytes: %.3f s\n",
               static_cast<unsigned long long>(copied), static_cast<unsigned long long>(outputSize),
               baselineTime);
   std::printf("export / baseline: %.2f (target: within 3)\n", exportTime / baselineTime);
+  const double standardTime = Median(standards);
+  std::printf("standard export (median of %d): %.3f s, %llu bytes, %u lines\n", rounds,
+              standardTime, static_cast<unsigned long long>(standardSize), standardLines);
+  std::printf("standard export / export: %.2f (target: within 1.3)\n", standardTime / exportTime);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return 0;

@@ -42,12 +42,21 @@ char CharAt(std::string_view s, size_t position) {
 void EraseFront(std::string& s, size_t n) {
   s.erase(0, std::min(n, s.size()));
 }
+// The four digits of a double year's two-digit alternate: the year after
+// the first in the same century, or in the next ("1699/00" is 1699/1700).
+std::string AlternateYear(const std::string& first, const std::string& digits) {
+  std::string year = first.substr(0, 2) + digits;
+  if (year <= first && first.substr(0, 2) != "99")
+    year = std::to_string(text::TextToInt(first.substr(0, 2)) + 1) + digits;
+  return year;
+}
+
 // The year part: a double year ("1750/51") becomes both years of 4 digits.
 std::string ConvertYear(std::string t) {
   if (Contains(t, "/") || Contains(t, "-")) {
     const std::string first = text::JustifyRight(text::Trim(Cut(t, 4), 'L'), 4, '0');
     EraseFront(t, 5);
-    if (t.size() == 2) t = first.substr(0, 2) + t;
+    if (t.size() == 2) t = AlternateYear(first, t);
     return first + text::JustifyRight(t, 4, '0');
   }
   return text::JustifyRight(text::Trim(t, 'L'), 4, '0');
@@ -299,6 +308,86 @@ std::string_view DateQualifier(std::string_view dateCode) {
   if (dateCode == "B") return "BEF ";
   if (dateCode == "F") return "AFT ";
   return {};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kStandardMonths = {
+    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool AllAsciiDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), AsciiDigit);
+}
+
+// The piece of a stored date from `first` (0-based), `length` characters
+// at most, without blanks around it.
+std::string_view DatePiece(std::string_view date, size_t first, size_t length) {
+  if (first >= date.size()) return {};
+  return text::TrimmedView(date.substr(first, length), 'B');
+}
+
+// The 5.5.1 form of the date without its qualifier; nullopt when it has none.
+std::optional<std::string> StandardDateForm(std::string_view date) {
+  const std::string_view day = DatePiece(date, 0, 2);
+  const std::string_view month = DatePiece(date, 2, 3);
+  const std::string_view year = DatePiece(date, 5, 4);
+  const std::string_view alternate = DatePiece(date, 9, 4);
+  if (!AllAsciiDigits(year) || (!day.empty() && !AllAsciiDigits(day))) return std::nullopt;
+  const int yearNumber = std::stoi(std::string(year));
+  const int dayNumber = day.empty() ? 0 : std::stoi(std::string(day));
+  if (yearNumber == 0 || dayNumber > 31) return std::nullopt;
+  std::string form;
+  if (!month.empty()) {
+    std::string upper;
+    for (const char c : month) upper += AsciiUpper(c);
+    if (std::find(kStandardMonths.begin(), kStandardMonths.end(), upper) == kStandardMonths.end())
+      return std::nullopt;
+    if (dayNumber != 0) form = std::to_string(dayNumber) + " ";
+    form += upper + " ";
+  } else if (dayNumber != 0) {
+    return std::nullopt;  // a day without its month
+  }
+  form += std::to_string(yearNumber);
+  if (!alternate.empty()) {
+    if (!AllAsciiDigits(alternate) || std::stoi(std::string(alternate)) != yearNumber + 1)
+      return std::nullopt;
+    form += "/" +
+            std::string(alternate.substr(alternate.size() - std::min<size_t>(2, alternate.size())));
+  }
+  return form;
+}
+
+// The words of a date phrase for the qualifiers.
+std::string_view SpeltQualifier(std::string_view dateCode) {
+  if (dateCode == "A") return "about ";
+  if (dateCode == "B") return "before ";
+  if (dateCode == "F") return "after ";
+  return "";
+}
+
+// The stored date as readable text for a phrase: its pieces with one blank
+// between them, parentheses left out (they would end the phrase).
+std::string DatePhrase(std::string_view date, std::string_view dateCode) {
+  std::string words;
+  for (const std::string_view piece :
+       {DatePiece(date, 0, 2), DatePiece(date, 2, 3), DatePiece(date, 5, 4)}) {
+    if (piece.empty()) continue;
+    if (!words.empty()) words += ' ';
+    words += piece;
+  }
+  if (const std::string_view alternate = DatePiece(date, 9, 4); !alternate.empty())
+    words += "/" + std::string(alternate);
+  std::erase_if(words, [](char c) { return c == '(' || c == ')'; });
+  return "(" + std::string(SpeltQualifier(dateCode)) + words + ")";
+}
+
+}  // namespace
+
+std::string FormatStandardDate(std::string_view date, std::string_view dateCode) {
+  if (date.size() <= 1) return {};
+  if (const std::optional<std::string> form = StandardDateForm(date))
+    return std::string(DateQualifier(dateCode)) + *form;
+  return DatePhrase(date, dateCode);
 }
 
 }  // namespace gedcom

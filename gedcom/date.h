@@ -49,4 +49,15 @@ std::string FormatGedcomDate(std::string_view date);
 // "ABT ", "BEF ", "AFT " for the codes "A", "B", "F"; empty for any other.
 std::string_view DateQualifier(std::string_view dateCode);
 
+// A stored date as a GEDCOM 5.5.1 date value: the qualifier of the code,
+// then the day without leading zeros, the month in capitals and the year,
+// each when given ("05Jan1900" -> "5 JAN 1900", code "A" and "  Mar1850" ->
+// "ABT MAR 1850"); an alternate year that is the next year makes a double
+// year ("12Jan17301731" -> "12 JAN 1730/31"). A date that has no such form
+// (an unknown month, a day without a month, letters in the year, any other
+// alternate year) is a date phrase: its text in parentheses, a qualifier
+// spelt out ("(about 05 Xxx 1900)"). Empty for an empty date; a date of one
+// character ("Y": the event took place) is no date either.
+std::string FormatStandardDate(std::string_view date, std::string_view dateCode);
+
 }  // namespace gedcom

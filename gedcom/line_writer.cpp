@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "text/cp437.h"
+
 namespace gedcom {
 namespace {
 
@@ -18,10 +20,32 @@ size_t CutPoint(std::string_view text, size_t room) {
   return room;
 }
 
+// The UTF-8 form of a code page 437 line whose CR and LF are blanks already.
+void ConvertToUtf8(std::string_view line, std::string& out) {
+  out.clear();
+  for (const char c : line) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 0x20 && code < 0x7F)
+      out += c;
+    else if (code == 0 || code == '\t')
+      out += ' ';
+    else
+      text::AppendUtf8(out, text::Cp437ToUnicode(code));
+  }
+}
+
+bool IsPlainAscii(std::string_view line) {
+  for (const char c : line) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x20 || code >= 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-LineWriter::LineWriter(platform::TextWriter& sink, Progress progress)
-    : sink_(&sink), progress_(std::move(progress)) {}
+LineWriter::LineWriter(platform::TextWriter& sink, Progress progress, LineCharset charset)
+    : sink_(&sink), progress_(std::move(progress)), charset_(charset) {}
 
 void LineWriter::WriteLine(std::string_view text) {
   WriteLineWithoutProgress(text);
@@ -30,7 +54,13 @@ void LineWriter::WriteLine(std::string_view text) {
 
 void LineWriter::WriteLineWithoutProgress(std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
+  if (charset_ == LineCharset::Utf8 && !IsPlainAscii(text)) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    ConvertToUtf8(line, converted_);
+    sink_->WriteLine(converted_);
+  } else if (text.find_first_of("\r\n") == std::string_view::npos) {
     sink_->WriteLine(text);
   } else {
     std::string line(text);
@@ -48,11 +78,16 @@ void LineWriter::WriteJoinedLine(std::string_view prefix, std::string_view text)
 }
 
 void LineWriter::WriteContinuedLine(std::string_view prefix, std::string_view text) {
+  WriteContinuedLine(prefix, text, kConcatenation);
+}
+
+void LineWriter::WriteContinuedLine(std::string_view prefix, std::string_view text,
+                                    std::string_view concatenation) {
   while (prefix.size() + text.size() > kMaxGedcomLine) {
     const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
     WriteJoinedLine(prefix, text.substr(0, cut));
     text.remove_prefix(cut);
-    prefix = kConcatenation;
+    prefix = concatenation;
   }
   WriteJoinedLine(prefix, text);
 }

@@ -43,6 +43,17 @@ PlaceParts ReadPlaceCodes(std::string_view line) {
   return codes;
 }
 
+std::string JoinStandardPlace(const PlaceParts& parts) {
+  size_t used = parts.size();
+  while (used > 0 && text::TrimmedView(parts[used - 1], 'B').empty()) --used;
+  std::string place;
+  for (size_t k = 0; k < used; ++k) {
+    if (k > 0) place += ", ";
+    place += text::TrimmedView(parts[k], 'B');
+  }
+  return place;
+}
+
 void EncodePlacePart(std::string& part) {
   std::replace(part.begin(), part.end(), ',', '_');
 }

@@ -19,6 +19,11 @@ PlaceParts SplitPlace(std::string_view value, size_t width);
 // The four place codes of a product place-code line; a blank code is empty.
 PlaceParts ReadPlaceCodes(std::string_view line);
 
+// The four parts as one GEDCOM 5.5.1 place: each without blanks around it,
+// joined by ", ", an empty part inside kept as an empty jurisdiction
+// ("Boston, , MA"), the empty parts at the end left out.
+std::string JoinStandardPlace(const PlaceParts& parts);
+
 // A part's commas written as underscores (in place), so that they do not split it on
 // reading; on reading, the underscores become commas again.
 void EncodePlacePart(std::string& part);

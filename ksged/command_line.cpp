@@ -11,7 +11,7 @@ namespace ksged {
 const std::string& UsageText() {
   static const std::string text =
       "Usage: ksged [MONO]\n"
-      "       ksged --export-all FILE [--force]\n"
+      "       ksged --export-all FILE [--standard] [--force]\n"
       "       ksged --import FILE [--notes-mode 0-4] [--suffixes y|n]\n"
       "       ksged --preview FILE\n"
       "       ksged --help\n"
@@ -24,6 +24,9 @@ const std::string& UsageText() {
       "                export does with every question at its preset answer;\n"
       "                an existing FILE is replaced only with --force, and\n"
       "                never a file of the database or a program file\n"
+      "  --standard    with --export-all: standard GEDCOM 5.5.1 in UTF-8, for\n"
+      "                other genealogy programs, instead of the product's own\n"
+      "                dialect\n"
       "  --import      add the persons and families of the GEDCOM file FILE\n"
       "                to the database; --notes-mode and --suffixes answer the\n"
       "                import's questions (default: the answers kept in KSGED.DAT)\n"

@@ -15,7 +15,7 @@ const std::string& UsageText();
 
 // Runs what the parameters ask for and returns the exit code:
 //   --help                                   the usage text on `out`
-//   --export-all FILE [--force]              the whole database as GEDCOM
+//   --export-all FILE [--standard] [--force] the whole database as GEDCOM
 //   --import FILE [--notes-mode 0-4] [--suffixes y|n]
 //   --preview FILE                           the persons of a GEDCOM file, sorted
 //   anything else                            the full-screen program

@@ -33,15 +33,6 @@ void WriteIfNotEmpty(std::string_view prefix, const std::string& text) {
   if (!text.empty()) WriteGedcomLine(std::string(prefix) + text);
 }
 
-// The person's record of a supplementary file, when the flag and the option
-// ask for it and the record exists (a flag without its record writes nothing).
-template <class Record>
-bool Supplementary(const PersonRecord& person, SupplementaryKind kind, bool wanted,
-                   Record& record) {
-  if (!wanted || !store::TestFlag(person.PersonFlags, store::FlagBitOf(kind))) return false;
-  return store::FindSupplementaryIndexed(kind, person.RecordNumber, record);
-}
-
 // ---- Preparing the record ----
 
 void PrepareNames(PersonRecord& p) {
@@ -95,7 +86,7 @@ void WriteEventBlock(std::string_view tagLine, const std::string& date, const st
 void WriteUserEvent(const PersonRecord& person, SupplementaryKind kind, bool wanted,
                     const std::string& tag) {
   store::EventRecord e;
-  if (!Supplementary(person, kind, wanted, e)) return;
+  if (!WantedSupplementary(person, kind, wanted, e)) return;
   WriteGedcomLine("1 " + tag);
   if (!e.EventDate.empty()) WriteDateLine("2 DATE ", e.EventDate, e.EventDateCode);
   for (std::string& place : e.EventPlace) gedcom::EncodePlacePart(place);
@@ -105,7 +96,8 @@ void WriteUserEvent(const PersonRecord& person, SupplementaryKind kind, bool wan
 
 void WriteNameChange(const PersonRecord& person) {
   store::NameChangeRecord n;
-  if (!Supplementary(person, SupplementaryKind::NameChange, Options().ExportNameChange, n)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::NameChange, Options().ExportNameChange, n))
+    return;
   WriteGedcomLine("1 EVEN NAME LEGALLY CHANGED");
   if (!n.ChangeDate.empty()) WriteDateLine("2 DATE ", n.ChangeDate, n.ChangeDateCode);
   WriteGedcomLine("2 NAME " + n.NewFirstName + " " + n.NewMiddle1 + " " + n.NewMiddle2 + "/" +
@@ -116,7 +108,7 @@ void WriteNameChange(const PersonRecord& person) {
 
 void WriteImmigration(const PersonRecord& person) {
   store::ImmigrationRecord m;
-  if (!Supplementary(person, SupplementaryKind::Immigration, Options().ExportImmigration, m))
+  if (!WantedSupplementary(person, SupplementaryKind::Immigration, Options().ExportImmigration, m))
     return;
   if (!m.ImmigrationDate.empty() || !m.ImmigratedTo.empty()) {
     WriteGedcomLine("1 IMMI");
@@ -136,7 +128,7 @@ void WriteImmigration(const PersonRecord& person) {
 
 void WriteAddress(const PersonRecord& person) {
   store::AddressRecord a;
-  if (!Supplementary(person, SupplementaryKind::Address, Options().ExportAddress, a)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::Address, Options().ExportAddress, a)) return;
   WriteGedcomLine("1 ADDR " + a.AddressLine[0]);
   WriteIfNotEmpty("2 CONT ", a.AddressLine[1]);
   WriteIfNotEmpty("2 CONT ", a.AddressLine[2]);
@@ -150,7 +142,7 @@ void WriteAddress(const PersonRecord& person) {
 
 void WriteCensus(const PersonRecord& person) {
   store::CensusRecord c;
-  if (!Supplementary(person, SupplementaryKind::Census, Options().ExportCensus, c)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::Census, Options().ExportCensus, c)) return;
   for (int k = 0; k < store::CensusRecord::kEntries; ++k) {
     if (c.CensusYear[k].empty()) continue;
     WriteGedcomLine("1 CENS");
@@ -169,7 +161,8 @@ void WriteVoyageLeg(std::string_view eventLine, const std::string& port, const s
 
 void WritePassengerList(const PersonRecord& person) {
   store::PassengerListRecord l;
-  if (!Supplementary(person, SupplementaryKind::PassengerList, Options().ExportPassengerList, l))
+  if (!WantedSupplementary(person, SupplementaryKind::PassengerList, Options().ExportPassengerList,
+                           l))
     return;
   WriteGedcomLine("1 EVEN Passenger list information");
   WriteIfNotEmpty("2 SHIP ", l.ShipName);
@@ -180,7 +173,7 @@ void WritePassengerList(const PersonRecord& person) {
 
 void WriteSocialSecurity(const PersonRecord& person) {
   store::SsnRecord s;
-  if (!Supplementary(person, SupplementaryKind::Ssn, Options().ExportSsn, s)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::Ssn, Options().ExportSsn, s)) return;
   if (s.SsNumber.empty()) return;
   WriteGedcomLine("1 SSN " + s.SsNumber);
   WriteIfNotEmpty("2 COMM ISSUED: ", s.SsIssued);
@@ -190,13 +183,13 @@ void WriteSocialSecurity(const PersonRecord& person) {
 
 void WriteSource(const PersonRecord& person) {
   store::SourceRecord s;
-  if (!Supplementary(person, SupplementaryKind::Source, Options().ExportSource, s)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::Source, Options().ExportSource, s)) return;
   WriteIfNotEmpty("1 SOUR ", s.SourceText);
 }
 
 void WriteMiscellaneous(const PersonRecord& person) {
   store::MiscRecord m;
-  if (!Supplementary(person, SupplementaryKind::Misc, Options().ExportMisc, m)) return;
+  if (!WantedSupplementary(person, SupplementaryKind::Misc, Options().ExportMisc, m)) return;
   WriteIfNotEmpty("1 OCCU ", m.Occupation);
   WriteIfNotEmpty("1 EDUC ", m.Education);
   WriteIfNotEmpty("1 RELI ", m.Religion);
@@ -219,28 +212,12 @@ void WriteMiscellaneous(const PersonRecord& person) {
 
 // ---- Notes ----
 
-// PERSON.DAT no longer claims a note file that is absent (unless it was
-// opened for reading only: the run counts the flags it keeps).
-void ClearNoteFileFlag(PersonRecord& person) {
-  store::SetFlag(person.PersonFlags, store::kFlagNoteFile, false);
-  const uint16_t n = person.RecordNumber;
-  if (n == 0 || n > store::PersonCount()) return;  // never record 0 or beyond the file
-  if (store::IsStoreFileReadOnly(store::StoreFile::Person)) {
-    ++GedcomExport().NoteFlagsKept;
-    return;
-  }
-  PersonRecord& other = store::Store().OtherPerson;
-  store::ReadPerson(n, other);
-  store::SetFlag(other.PersonFlags, store::kFlagNoteFile, false);
-  store::WritePerson(other);
-}
-
 void WriteNotes(PersonRecord& person) {
   const ExportOptions& o = Options();
   const bool separate = o.ExportUniqueData && !o.CombineNotes;
   std::string prefix = "1 NOTE ";
   store::NotesRecord internal;
-  if (Supplementary(person, SupplementaryKind::Notes, o.ExportInternalNotes, internal)) {
+  if (WantedSupplementary(person, SupplementaryKind::Notes, o.ExportInternalNotes, internal)) {
     size_t next = 0;
     const std::string after = WriteGedcomNoteLines(separate ? "1 NOTE KST_INTERNAL " : prefix,
                                                    [&internal, &next](std::string& line) {
@@ -252,11 +229,8 @@ void WriteNotes(PersonRecord& person) {
     if (!separate) prefix = after;
   }
   if (!o.ExportExternalNotes || !store::TestFlag(person.PersonFlags, store::kFlagNoteFile)) return;
-  const std::string path = PrepareNoteFilePath(false, person.RecordNumber);
-  if (NoteFileExists(path))
-    WriteNoteFileLines(separate ? "1 NOTE KST_EXTERNAL " : prefix, path);
-  else
-    ClearNoteFileFlag(person);
+  if (const auto path = ExistingPersonNoteFile(person))
+    WriteNoteFileLines(separate ? "1 NOTE KST_EXTERNAL " : prefix, *path);
 }
 
 void WriteFamilyLinks(const PersonRecord& p) {

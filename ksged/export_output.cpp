@@ -84,10 +84,10 @@ void ResetExportCounters() {
   state.NoteFlagsKept = 0;
 }
 
-void CreateExportFile(std::string_view dosName) {
+void CreateExportFile(std::string_view dosName, gedcom::LineCharset charset) {
   GedcomExportState& state = GedcomExport();
   state.output = platform::TextWriter::Replace(dosName);
-  state.lines.emplace(state.output, CountProgressLine);
+  state.lines.emplace(state.output, CountProgressLine, charset);
   state.outputOpen = true;
   state.outputName = std::string(dosName);
 }
@@ -210,6 +210,45 @@ std::string PrepareNoteFilePath(bool family, uint16_t number) {
     }
   }
   return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
+}
+
+namespace {
+
+void ClearNoteFileFlag(store::PersonRecord& person) {
+  store::SetFlag(person.PersonFlags, store::kFlagNoteFile, false);
+  const uint16_t n = person.RecordNumber;
+  if (n == 0 || n > store::PersonCount()) return;  // never record 0 or beyond the file
+  if (store::IsStoreFileReadOnly(store::StoreFile::Person)) {
+    ++GedcomExport().NoteFlagsKept;
+    return;
+  }
+  store::PersonRecord& other = store::Store().OtherPerson;
+  store::ReadPerson(n, other);
+  store::SetFlag(other.PersonFlags, store::kFlagNoteFile, false);
+  store::WritePerson(other);
+}
+
+}  // namespace
+
+std::optional<std::string> ExistingPersonNoteFile(store::PersonRecord& person) {
+  std::string path = PrepareNoteFilePath(false, person.RecordNumber);
+  if (NoteFileExists(path)) return path;
+  ClearNoteFileFlag(person);
+  return std::nullopt;
+}
+
+std::optional<std::string> ExistingFamilyNoteFile(const store::FamilyRecord& family) {
+  std::string path = PrepareNoteFilePath(true, family.RecordNumber);
+  if (NoteFileExists(path)) return path;
+  return std::nullopt;
+}
+
+std::vector<std::string> NoteFileLines(const std::string& dosPath) {
+  platform::TextReader reader = platform::TextReader::Open(dosPath);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line, std::numeric_limits<size_t>::max())) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace ksged

@@ -14,9 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gedcom/line_writer.h"
 #include "platform/dos_file.h"
+#include "store/family_record.h"
+#include "store/flag_set.h"
+#include "store/person_record.h"
+#include "store/supplementary.h"
 
 namespace ksged {
 
@@ -47,8 +52,10 @@ void ResetExportCounters();
 // Begins the output file: it is written under a hidden name beside dosName
 // and takes that name only when CloseExportFile completes it, so that a
 // failed export never leaves a partial file nor loses the file it was to
-// replace. Failures throw DosError.
-void CreateExportFile(std::string_view dosName);
+// replace. Its lines are written in `charset` (code page 437 for the
+// product's dialect, UTF-8 for the standard form). Failures throw DosError.
+void CreateExportFile(std::string_view dosName,
+                      gedcom::LineCharset charset = gedcom::LineCharset::Cp437);
 // Writes the rest of the output file and puts it in place of any file of
 // its name; failures throw DosError (the old file then stays).
 void CloseExportFile();
@@ -106,5 +113,28 @@ std::string PrepareNoteFilePath(bool family, uint16_t number);
 // its place is a fatal error (DOS 5), since clearing the flag would lose the
 // note the user may still be moving into place.
 bool NoteFileExists(const std::string& dosPath);
+
+// ---- What an export reads beside the person and family records ----
+
+// The person's record of a supplementary file, when the export wants it,
+// the person's flag says it exists and it does (a flag without its record
+// gives nothing). Found through the store's owner index.
+template <class Record>
+bool WantedSupplementary(const store::PersonRecord& person, store::SupplementaryKind kind,
+                         bool wanted, Record& record) {
+  if (!wanted || !store::TestFlag(person.PersonFlags, store::FlagBitOf(kind))) return false;
+  return store::FindSupplementaryIndexed(kind, person.RecordNumber, record);
+}
+// The path of the person's note file (flag 0 set) when the file exists.
+// When it does not, flag 0 is cleared in `person` and in PERSON.DAT, so that
+// the database no longer claims a note file that is absent (unless PERSON.DAT
+// was opened for reading only: the run counts the flags it keeps).
+std::optional<std::string> ExistingPersonNoteFile(store::PersonRecord& person);
+// The path of the family's note file (FamilyHasNotes set) when it exists; a
+// missing one leaves the family record as it is.
+std::optional<std::string> ExistingFamilyNoteFile(const store::FamilyRecord& family);
+// Every line of a note text file, each whole however long; the file must
+// exist (a failure throws DosError).
+std::vector<std::string> NoteFileLines(const std::string& dosPath);
 
 }  // namespace ksged

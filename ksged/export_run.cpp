@@ -12,6 +12,7 @@
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
 #include "ksged/export_questions.h"
+#include "ksged/standard_export.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_fs.h"
@@ -120,15 +121,20 @@ void LoadStoredOptions() {
   state.AncestralFileSubmission = false;
 }
 
-void WriteCommandExport(const std::string& dosPath) {
+void WriteCommandExport(const std::string& dosPath, GedcomForm form) {
   GedcomExport().showProgress = false;
   ResetExportCounters();
   ExportFileGuard guard;
-  CreateExportFile(dosPath);
-  WriteHeader();
-  if (!config::Configuration().Config.UserName.empty())
-    WriteSubmitterRecord(SubmitterFromConfiguration());
-  WriteBody(WriteEntireDatabase);
+  if (form == GedcomForm::Standard) {
+    CreateExportFile(dosPath, gedcom::LineCharset::Utf8);
+    WriteBody([] { WriteStandardGedcom(EntireDatabaseSelection()); });
+  } else {
+    CreateExportFile(dosPath);
+    WriteHeader();
+    if (!config::Configuration().Config.UserName.empty())
+      WriteSubmitterRecord(SubmitterFromConfiguration());
+    WriteBody(WriteEntireDatabase);
+  }
   WriteTrailer();
 }
 
@@ -221,13 +227,14 @@ void ExportEntireDatabase() {
   RunGedcomExport(WriteEntireDatabase);
 }
 
-int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
+int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err,
+                     GedcomForm form) {
   try {
     screens::LoadDatabaseForCommand();
     LoadStoredOptions();
     const std::string dosPath = screens::CommandDosPath(path);
     screens::CheckCommandTarget(path, dosPath, force);
-    WriteCommandExport(dosPath);
+    WriteCommandExport(dosPath, form);
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
         << run.FamiliesExported << " families\n";
@@ -254,20 +261,23 @@ std::optional<int> RunExportCommandLine(const std::vector<std::string>& paramete
   const auto command = std::find(parameters.begin(), parameters.end(), "--export-all");
   if (command == parameters.end()) return std::nullopt;
   bool force = false;
+  GedcomForm form = GedcomForm::Dialect;
   std::vector<std::string> files;
   for (auto it = parameters.begin(); it != parameters.end(); ++it) {
     if (it == command) continue;
     if (*it == "--force")
       force = true;
+    else if (*it == "--standard")
+      form = GedcomForm::Standard;
     else if (text::UpperText(*it) != "MONO")
       files.push_back(*it);
   }
   if (files.size() != 1 || files.front().empty()) {
-    err << "usage: ksged --export-all FILE [--force]\n";
+    err << "usage: ksged --export-all FILE [--standard] [--force]\n";
     return 2;
   }
   platform::ResetPlatform();
-  return ExportAllCommand(files.front(), force, out, err);
+  return ExportAllCommand(files.front(), force, out, err, form);
 }
 
 }  // namespace ksged

@@ -39,6 +39,10 @@ void WriteEntireDatabase();
 // Main menu entry 8, "Export Entire Database".
 void ExportEntireDatabase();
 
+// The form of a command-line export's file: the product's own dialect, or
+// standard GEDCOM 5.5.1 in UTF-8 ("--standard").
+enum class GedcomForm { Dialect, Standard };
+
 // The command-line export: loads the configuration, the database and the
 // stored options without the full screen and writes the file that the full
 // screen run writes when every question keeps its preset answer (no Ancestral
@@ -47,10 +51,12 @@ void ExportEntireDatabase();
 // mapped drive; an existing file is replaced only with `force`. Messages go
 // to `out` and `err`; returns 0, or the DOS error number (1 when the failure
 // has none).
-int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err);
+int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err,
+                     GedcomForm form = GedcomForm::Dialect);
 // When the parameters ask for the command-line export ("--export-all FILE",
-// optionally "--force"), runs it and returns its exit code; nullopt when they
-// do not (the full-screen program then runs). A malformed request returns 2.
+// optionally "--standard" and "--force"), runs it and returns its exit code;
+// nullopt when they do not (the full-screen program then runs). A malformed
+// request returns 2.
 std::optional<int> RunExportCommandLine(const std::vector<std::string>& parameters,
                                         std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "ksged/import_individual.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -202,6 +203,17 @@ void LifeEventBlock(LifeEvent which) {
     Block([which] { LifeEventSubLine(which); });
   }
   W().retry = 0;
+}
+
+// "1 CREM": the burial block of a cremation. The first burial or cremation
+// of the record is taken; a cremation gives BurialKind "C".
+void CremationBlock() {
+  const bool first = !W().lifeEventTaken[static_cast<size_t>(LifeEvent::Burial)];
+  LifeEventBlock(LifeEvent::Burial);
+  store::PersonRecord& p = P();
+  const bool anyPlace = std::any_of(p.BurialPlace.begin(), p.BurialPlace.end(),
+                                    [](const std::string& place) { return !place.empty(); });
+  if (first && (!p.BurialDate.empty() || anyPlace)) p.BurialKind = "C";
 }
 
 // ---- Supplementary blocks ----
@@ -646,6 +658,7 @@ constexpr PersonEntry kPersonTable[] = {
      [] { LifeEventBlock(LifeEvent::Death); }},
     {'B', [](const LineFacts&) { return Starts("1 BURI"); },
      [] { LifeEventBlock(LifeEvent::Burial); }},
+    {'C', [](const LineFacts&) { return Starts("1 CREM"); }, CremationBlock},
     {'N', [](const LineFacts&) { return Starts("1 NAME"); },
      [] {
        if (!W().nameTaken) ParseNameLine(Line(), Import().searchSuffixes, P());

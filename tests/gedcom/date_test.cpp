@@ -33,6 +33,7 @@ TEST(ImportDates, DateLinesGiveStoredDatesAndCodes) {
       {"2 DATE    MAR 1900", "  Mar1900", ""},  // the product's unknown day
       {"2 DATE ABT  5 JAN 1900", " 5Jan1900", "A"},
       {"2 DATE 12 MAR 1750/51", "12Mar17501751", ""},
+      {"2 DATE 12 MAR 1699/00", "12Mar16991700", ""},
       {"2 DATE 12 MAR 1750-1751", "12Mar17501751", ""},
       {"2 DATE 03/15/1890", "15Mar1890", ""},
       {"2 DATE 03/5/1890", "  Mar1890", ""},
@@ -157,3 +158,37 @@ TEST(GedcomDateTest, FormatGedcomDate) {
 }
 
 }  // namespace
+
+// Stored dates as GEDCOM 5.5.1 dates; each is read back by the import into
+// the same day, month and year.
+TEST(StandardDates, StoredDatesGiveTheirFiveFiveOneForm) {
+  struct Case {
+    std::string date;
+    std::string code;
+    std::string standard;
+  };
+  const std::vector<Case> cases = {
+      {"05Jan1900", "", "5 JAN 1900"},
+      {"05jan1900", "A", "ABT 5 JAN 1900"},
+      {"  Mar1850", "B", "BEF MAR 1850"},
+      {"     1850", "F", "AFT 1850"},
+      {"00JAN1900", "", "JAN 1900"},
+      {"12Jan17301731", "", "12 JAN 1730/31"},
+      {"12Jan16991700", "", "12 JAN 1699/00"},
+      {"05Jan1900", "U", "5 JAN 1900"},  // the marriage code is no qualifier
+      {"", "A", ""},
+      {"Y", "", ""},
+      // Dates 5.5.1 has no form for become date phrases.
+      {"05Xxx1900", "A", "(about 05 Xxx 1900)"},
+      {"05   1900", "", "(05 1900)"},
+      {"  Mar19?0", "", "(Mar 19?0)"},
+      {"12Jan17301735", "", "(12 Jan 1730/1735)"},
+      {"40Jan1900", "", "(40 Jan 1900)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gedcom::FormatStandardDate(c.date, c.code), c.standard) << c.date;
+    if (c.standard.empty() || c.standard.front() == '(') continue;
+    const gedcom::GedcomDate back = gedcom::ConvertDateLine("2 DATE " + c.standard, {});
+    EXPECT_EQ(gedcom::FormatStandardDate(back.date, back.code), c.standard) << c.date;
+  }
+}

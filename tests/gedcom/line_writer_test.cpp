@@ -64,3 +64,29 @@ TEST(GedcomLineWriter, LongTextsGoOnInConcLinesCutBesideNonBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard form: code page 437 texts written as UTF-8, 255 characters a
+// line counted before the conversion, control characters as blanks.
+TEST(GedcomLineWriter, Utf8LinesKeepEveryCharacterAndTheirLength) {
+  TempProgramDir dir;
+  platform::TextWriter sink = platform::TextWriter::Create("OUT.GED");
+  gedcom::LineWriter lines(sink, nullptr, gedcom::LineCharset::Utf8);
+  lines.WriteLine(
+      "1 NAME Ren\x82"
+      "e /M\x81ller/");
+  lines.WriteLine("1 NOTE \x15 3\ta\rb\x01");
+  lines.WriteLine(std::string(300, '\x82'));
+  lines.WriteContinuedLine("2 NOTE ", std::string(250, 'x') + "yz", "3 CONC ");
+  sink.Close();
+  std::string e255;
+  for (int i = 0; i < 255; ++i) e255 += "\xC3\xA9";
+  EXPECT_EQ(ReadHostText(dir.Path("OUT.GED")),
+            "1 NAME Ren\xC3\xA9"
+            "e /M\xC3\xBCller/\r\n"
+            "1 NOTE \xC2\xA7 3 a b\xE2\x98\xBA\r\n" +
+                e255 + "\r\n2 NOTE " + std::string(248, 'x') + "\r\n3 CONC xxyz\r\n");
+}
+
+}  // namespace

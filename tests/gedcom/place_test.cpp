@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "text/text_utils.h"
 
 namespace {
 
@@ -18,3 +22,21 @@ TEST(ImportPlaces, SplitPlaceKeepsCommasOfTheFourthPart) {
 }
 
 }  // namespace
+
+TEST(StandardPlaces, PartsJoinWithEmptyJurisdictionsInside) {
+  const std::vector<std::pair<gedcom::PlaceParts, std::string>> cases = {
+      {{"Boston", "Suffolk", "MA", "USA"}, "Boston, Suffolk, MA, USA"},
+      {{"Boston", "", "MA", ""}, "Boston, , MA"},
+      {{" Boston ", "", "", ""}, "Boston"},
+      {{"", "Clark Co.", "", ""}, ", Clark Co."},
+      {{"", " ", "", ""}, ""},
+  };
+  for (const auto& [parts, joined] : cases) {
+    EXPECT_EQ(gedcom::JoinStandardPlace(parts), joined) << joined;
+    if (joined.empty()) continue;
+    gedcom::PlaceParts trimmed;
+    for (size_t k = 0; k < parts.size(); ++k)
+      trimmed[k] = std::string(text::TrimmedView(parts[k], 'B'));
+    EXPECT_EQ(gedcom::SplitPlace(joined, 27), trimmed) << joined;
+  }
+}

@@ -33,9 +33,9 @@ class KsgedCommandLine : public ksged_test::ProgramDirectoryTest {};
 // In an empty program directory (no CONFIG.DAT).
 TEST_F(KsgedCommandLine, EachCommandAnswersWithItsOwnTextAndExitCode) {
   const std::vector<CommandCase> cases = {
-      {{"--help"}, 0, "ksged --export-all FILE [--force]", ""},
+      {{"--help"}, 0, "ksged --export-all FILE [--standard] [--force]", ""},
       {{"MONO", "--help"}, 0, "--notes-mode 0-4", ""},
-      {{"--export-all"}, 2, "", "usage: ksged --export-all FILE [--force]"},
+      {{"--export-all"}, 2, "", "usage: ksged --export-all FILE [--standard] [--force]"},
       {{"--import"}, 1, "", "usage: ksged --import FILE"},
       {{"--import", "X.GED", "--notes-mode", "7"},
        1,

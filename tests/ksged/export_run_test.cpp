@@ -524,5 +524,32 @@ TEST_F(ExportCommandTest, AbsoluteHostPathsOnAMappedDrive) {
   EXPECT_NE(err_.str().find("lies on no drive"), std::string::npos);
 }
 
+// The standard form keeps the command's refusals and failures: no file
+// replaced without --force, none of the database's, a full disk reported
+// with the old file whole; and it is the standard file, with the counts.
+TEST_F(ExportCommandTest, StandardFormRefusesAndFailsAsTheDialect) {
+  const tools::GeneratedDatabase generated = Generate(false);
+  WriteHostFile("OUT.GED", "the old export");
+  EXPECT_EQ(Command({"--export-all", "OUT.GED", "--standard"}), 80);
+  EXPECT_EQ(Command({"--standard", "--export-all", "DATA/FAMILY.DAT", "--force"}), 5);
+  const DirectorySnapshot before = Snapshot();
+  {
+    platform::FileFaultScope full([](const platform::FileCall& call) {
+      const bool gedcom = call.hostPath.find("/.OUT.GED.") != std::string::npos;
+      return call.kind == platform::FileCallKind::Write && gedcom && call.offset > 0 ? ENOSPC : 0;
+    });
+    EXPECT_EQ(Command({"--force", "--standard", "--export-all", "OUT.GED"}), 101);
+  }
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Command({"--export-all", "OUT.GED", "--standard", "--force"}), 0) << err_.str();
+  const Lines lines = SplitCrLf(ReadHostFile("OUT.GED"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1 CHAR UTF-8"), lines.end());
+  EXPECT_NE(out_.str().find(std::to_string(lines.size()) + " lines, " +
+                            std::to_string(generated.persons) + " persons, " +
+                            std::to_string(generated.families) + " families"),
+            std::string::npos)
+      << out_.str();
+}
+
 }  // namespace
 }  // namespace gedcom_test

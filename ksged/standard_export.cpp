@@ -1,0 +1,40 @@
+#include "ksged/standard_export.h"
+
+#include "config/config_state.h"
+#include "ksged/export_header.h"
+#include "ksged/export_options.h"
+#include "ksged/export_output.h"
+#include "ksged/standard_family.h"
+#include "ksged/standard_header.h"
+#include "ksged/standard_individual.h"
+#include "store/file_set.h"
+
+namespace ksged {
+
+void WriteStandardGedcom(const StandardSelection& wanted) {
+  const StandardSelection selection = WithoutRepeats(wanted);
+  GedcomExportState& run = GedcomExport();
+  StandardLines lines(*run.lines);
+  const StandardLinks links(selection);
+  StandardSources sources;
+  StandardContext context{lines, ExportState().Options, config::Configuration().Settings, links,
+                          sources};
+  WriteStandardHeader(lines, HeaderFileName(run.outputName));
+  WriteStandardSubmitter(lines, SubmitterFromConfiguration());
+  store::FileSetState& s = store::Store();
+  ShowExportAction("Exporting person records...");
+  for (const uint16_t n : selection.persons) {
+    store::ReadPerson(n, s.CurrentPerson);
+    WriteStandardIndividual(context, s.CurrentPerson);
+    ++run.PersonsExported;
+  }
+  ShowExportAction("Exporting family records...");
+  for (const uint16_t n : selection.families) {
+    store::ReadRecord(store::StoreFile::Family, n, s.CurrentFamily);
+    WriteStandardFamily(context, s.CurrentFamily);
+    ++run.FamiliesExported;
+  }
+  WriteStandardSources(lines, sources);
+}
+
+}  // namespace ksged
