@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "browse/selection_history.h"
 #include "config/alphabet_file.h"
 #include "config/config_state.h"
 #include "config/palette.h"
@@ -45,6 +46,7 @@ int RunSession(const KsgedArguments& arguments) {
 void ResetProgramState() {
   tui::ResetToolkit();
   store::ResetStore();
+  browse::ResetBrowse();
   config::ResetConfiguration();
   ResetExportOptions();
   ResetImport();

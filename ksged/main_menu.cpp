@@ -6,6 +6,7 @@
 #include "config/palette.h"
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
+#include "ksged/selection_entries.h"
 #include "platform/key_codes.h"
 #include "screens/screen_frame.h"
 #include "store/file_set.h"
@@ -135,6 +136,15 @@ void RunMainMenuEntry(int entry) {
   switch (entry) {
     case 2:
       RunImportMenuEntry();
+      return;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      RunPersonSelectionEntry(entry - 2);
+      return;
+    case 7:
+      RunFamilySelectionEntry();
       return;
     case 8:
       ExportEntireDatabase();
