@@ -123,7 +123,7 @@ TEST_F(KsgedProgram, TypedHighCharacterDoesNotOpenTheHelp) {
 
 TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
   Generate();
-  const std::vector<int> notBuilt = {1, 3, 4, 5, 6, 7};
+  const std::vector<int> notBuilt = {1};
   for (int entry : notBuilt) {
     Term().Type(std::to_string(entry));
     Term().Script({"Esc"});
@@ -137,6 +137,55 @@ TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
     const std::string_view text = MainMenuEntries()[entry - 1];
     EXPECT_EQ(TextAt(notice, 22, 12, text.size()), text) << platform::ScreenText(notice);
     EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << entry;
+  }
+}
+
+// Entries 3-7 open the selection screens with their titles, footers and
+// help texts; F10 shows that the export is not there yet; ESC goes back.
+TEST_F(KsgedProgram, ExportEntriesOpenTheirSelectionScreens) {
+  struct Entry {
+    int entry;
+    std::string_view title, footer, whatIsItRow3, exportKey;
+  };
+  const Entry entries[] = {
+      {3, "Export Individual", "F1=Help  F5-F9=Search Windows  F10=Export Person  ESC=Exit",
+       "The GEDCOM file will hold all personal information about the individual,",
+       "F10 = Begin gedcom export."},
+      {4, "Export Individual and Ancestors", "F1=Help  F5-F9=Search Windows  F10=Export Person",
+       "The GEDCOM file will hold all information about the individual, his or",
+       "F10 = Begin gedcom export."},
+      {5, "Export Individual and Descendants", "F1=Help  F5-F9=Search Windows", "her parents",
+       "F10 = Begin gedcom export."},
+      {6, "Export Individual and Relatives", "F1=Help  F5-F9=Search Windows", "   ",
+       "F10 = Begin gedcom export."},
+      {7, "Export Family", "F1=Help  F6-F9=Search Windows  F10=Export Family  ESC=Exit",
+       "The GEDCOM file will hold all personal information about the individuals,",
+       "F10 = Export family."},
+  };
+  Generate();
+  for (const Entry& e : entries) {
+    Term().Type(std::to_string(e.entry));
+    Term().Script({"F1", "Esc", "1", "Enter", "F10", "Esc", "Esc"});
+  }
+  Term().Script({"Esc"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Term().Pending(), 0u);
+  ASSERT_EQ(Term().Snapshots().size(), 8 * std::size(entries) + 1);
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const Entry& e = entries[i];
+    const platform::ScreenGrid& screen = Term().Snapshots()[8 * i + 1];
+    EXPECT_EQ(TextAt(screen, 4, 2, e.title.size()), e.title) << e.entry;
+    EXPECT_EQ(TextAt(screen, 4, 24, e.footer.size()), e.footer) << e.entry;
+    const platform::ScreenGrid& help = Term().Snapshots()[8 * i + 2];
+    const std::string helpText = platform::ScreenText(help);
+    if (e.entry == 5) {
+      EXPECT_EQ(TextAt(help, 3, 4, e.whatIsItRow3.size()), e.whatIsItRow3) << helpText;
+    } else {
+      EXPECT_EQ(TextAt(help, 3, 3, e.whatIsItRow3.size()), e.whatIsItRow3) << helpText;
+    }
+    EXPECT_NE(helpText.find(e.exportKey), std::string::npos) << helpText;
+    const platform::ScreenGrid& notice = Term().Snapshots()[8 * i + 6];
+    EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << platform::ScreenText(notice);
   }
 }
 
