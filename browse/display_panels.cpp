@@ -1,6 +1,7 @@
 #include "browse/display_panels.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -63,32 +64,44 @@ std::string Number(unsigned n) {
 
 // ---- person panel ----
 
+struct PlacedText {
+  int column, row;
+  std::string_view text;
+};
+
+void Labels(std::initializer_list<PlacedText> labels) {
+  for (const PlacedText& label : labels) Label(label.column, label.row, label.text);
+}
+
 void PersonLabels() {
-  Label(3, 4, "Person record #:");
+  Labels({{3, 4, "Person record #:"},
+          {30, 4, "Fam#:"},
+          {45, 4, "Sex:"},
+          {58, 4, "ID#:"},
+          {3, 6, "NAME"},
+          {4, 7, "Last :"},
+          {4, 8, "First:"},
+          {4, 9, "Mid 1:"},
+          {4, 10, "Mid 2:"},
+          {4, 11, "Title/Nickname:"},
+          {42, 6, "BIRTH"},
+          {43, 7, "Date"},
+          {72, 7, "Code:"},
+          {43, 8, "Place"},
+          {3, 13, "DEATH"},
+          {4, 14, "Date"},
+          {33, 14, "Code:"},
+          {4, 15, "Place"},
+          {43, 14, "Buried/Cremated?:   (B/C)"},
+          {43, 15, "Date"},
+          {72, 15, "Code:"},
+          {43, 16, "Place"}});
   Marker(25, 4, kBrowseMarker);
-  Label(30, 4, "Fam#:");
-  Label(45, 4, "Sex:");
-  Label(58, 4, "ID#:");
-  Label(3, 6, "NAME");
   tui::DrawHLine(8, 37, 6, P().LightGray, P().Blue, kSingleLine);
-  const char* nameLabels[] = {"Last :", "First:", "Mid 1:", "Mid 2:", "Title/Nickname:"};
-  for (int i = 0; i < 5; ++i) Label(4, 7 + i, nameLabels[i]);
-  Label(42, 6, "BIRTH");
   tui::DrawHLine(48, 78, 6, P().LightGray, P().Blue, kSingleLine);
-  Label(43, 7, "Date");
-  Label(72, 7, "Code:");
-  Label(43, 8, "Place");
-  for (int row = 7; row <= 11; ++row) Label(48, row, ":");
-  Label(3, 13, "DEATH");
   tui::DrawHLine(10, 78, 13, P().LightGray, P().Blue, kSingleLine);
-  Label(4, 14, "Date");
-  Label(33, 14, "Code:");
-  Label(4, 15, "Place");
+  for (int row = 7; row <= 11; ++row) Label(48, row, ":");
   for (int row = 14; row <= 18; ++row) Label(9, row, ":");
-  Label(43, 14, "Buried/Cremated?:   (B/C)");
-  Label(43, 15, "Date");
-  Label(72, 15, "Code:");
-  Label(43, 16, "Place");
   for (int row = 15; row <= 19; ++row) Label(48, row, ":");
 }
 
@@ -209,20 +222,20 @@ void SpouseSummary(const store::PersonRecord& p) {
 // ---- family panel ----
 
 void FamilyLabels() {
-  Label(3, 4, "Family record number :");
+  Labels({{3, 4, "Family record number :"},
+          {56, 5, "Born:"},
+          {68, 5, "Died:"},
+          {3, 6, "Husb"},
+          {3, 7, "Wife"},
+          {3, 9, "Married? :"},
+          {32, 9, "Code:"},
+          {3, 10, "Divorced?:"},
+          {32, 10, "Code:"},
+          {41, 9, "Marriage"},
+          {41, 10, "Place"},
+          {3, 13, "CHILDREN :"}});
   Marker(31, 4, kBrowseMarker);
-  Label(56, 5, "Born:");
-  Label(68, 5, "Died:");
-  Label(3, 6, "Husb");
-  Label(3, 7, "Wife");
-  Label(3, 9, "Married? :");
-  Label(32, 9, "Code:");
-  Label(3, 10, "Divorced?:");
-  Label(32, 10, "Code:");
-  Label(41, 9, "Marriage");
-  Label(41, 10, "Place");
   for (int row = 9; row <= 12; ++row) Label(49, row, ":");
-  Label(3, 13, "CHILDREN :");
   tui::DrawHLine(17, 78, 13, P().LightGray, P().Blue, kSingleLine);
   for (int slot = 1; slot <= store::kMaxChildren; ++slot) {
     const int row = 13 + (slot - 1) % 8 + 1;
