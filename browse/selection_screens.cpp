@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browse/display_panels.h"
+#include "browse/linked_records.h"
 #include "browse/pickers.h"
 #include "browse/search_window.h"
 #include "browse/selection_history.h"
@@ -295,8 +296,9 @@ class PersonScreen {
     DrawPersonPanel(current_);
   }
 
+  // A link that names no person (0, or beyond PERSON.DAT) leads nowhere.
   void JumpTo(uint16_t target) {
-    if (target == 0) return;
+    if (!IsPersonNumber(target)) return;
     history_.Push(current_.RecordNumber);
     Show(target);
   }
@@ -441,8 +443,9 @@ class FamilyScreen {
     if (store::FamilyCount() < 1) return;
     uint16_t found = current_.RecordNumber;
     SearchIndex(kind, found);
-    if (found != current_.RecordNumber && found != 0) history_.Push(current_.RecordNumber);
-    Show(found != 0 ? found : current_.RecordNumber, false);
+    if (found == current_.RecordNumber || !IsFamilyNumber(found)) return DrawFamilyPanel(current_);
+    history_.Push(current_.RecordNumber);
+    Show(found, false);
   }
 
   void Help() {

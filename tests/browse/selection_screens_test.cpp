@@ -95,6 +95,18 @@ TEST_F(SelectionTest, JumpsAndGoingBack) {
   EXPECT_TRUE(browse::Selection().personHistory.Empty());
 }
 
+TEST_F(SelectionTest, LinksToMissingPersonsLeadNowhere) {
+  Database db = Database::Of(4, 1);
+  db.Person(2).FatherRecord = 900;
+  db.Person(2).MotherRecord = 2;  // his own mother
+  db.Person(2).SpouseCount = 1;
+  db.Person(2).Spouses[0] = {901, 1, "", ""};
+  Open(db);
+  EXPECT_EQ(RunPerson({"2", "Enter", "F", "S", "Enter", "M", "M", "B", "B"}), 2);
+  EXPECT_TRUE(browse::Selection().personHistory.Empty());
+  EXPECT_EQ(Difference(db), "") << "browsing writes nothing";
+}
+
 TEST_F(SelectionTest, TheHistoryHolds25Jumps) {
   // Person n's father is n + 1, up to person 27.
   Database db = Database::Of(27, 26);
