@@ -55,16 +55,6 @@ bool RunFamilyExport(uint16_t /*family*/) {
   return false;
 }
 
-void ShowFamilyExportDone() {
-  const config::PaletteState& p = config::Palette();
-  tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
-  tui::WriteText(4, 24, p.FooterBarFg + tui::kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
-  tui::GetKey();
-  tui::FillRect(2, 5, 79, 23, p.LightGray, p.Blue);
-  tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
-  tui::WriteText(4, 24, p.FooterBarFg, p.FooterBarBg, kFamilyFooterAfterExport);
-}
-
 }  // namespace
 
 browse::SelectionTexts PersonSelectionTexts(int mode) {
@@ -88,6 +78,16 @@ browse::SelectionTexts FamilySelectionTexts() {
                     "The GEDCOM file will hold all personal information about the individuals,",
                     "plus the information about how they are related.", ""};
   return texts;
+}
+
+void ShowFamilyExportDone() {
+  const config::PaletteState& p = config::Palette();
+  tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
+  tui::WriteText(4, 24, p.FooterBarFg + tui::kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
+  tui::GetKey();
+  tui::FillRect(2, 5, 79, 23, p.LightGray, p.Blue);
+  tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
+  tui::WriteText(4, 24, p.FooterBarFg, p.FooterBarBg, kFamilyFooterAfterExport);
 }
 
 void ExportFromPersonScreen(int /*mode*/, uint16_t /*person*/) {

@@ -23,6 +23,11 @@ void ExportFromPersonScreen(int mode, uint16_t person);
 // and leaves the shorter footer of a screen that has exported.
 void ExportFromFamilyScreen(uint16_t family);
 
+// The end of a family export that wrote its file: "Done!  Press any key."
+// on the footer, a key, the work area below row 4 cleared and the footer of
+// a screen that has exported.
+void ShowFamilyExportDone();
+
 // Menu entries 3-6 (mode = entry - 2) and 7.
 void RunPersonSelectionEntry(int mode);
 void RunFamilySelectionEntry();

@@ -8,11 +8,13 @@
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/main_menu.h"
+#include "ksged/selection_entries.h"
 #include "platform/file_faults.h"
 #include "platform/headless_backend.h"
 #include "tests/support/program_directory.h"
 #include "tools/database_generator.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace ksged {
 namespace {
@@ -187,6 +189,18 @@ TEST_F(KsgedProgram, ExportEntriesOpenTheirSelectionScreens) {
     const platform::ScreenGrid& notice = Term().Snapshots()[8 * i + 6];
     EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << platform::ScreenText(notice);
   }
+}
+
+TEST_F(KsgedProgram, AFamilyExportEndsWithDoneAndTheShorterFooter) {
+  tui::ResetToolkit();
+  tui::WriteText(3, 10, 15, 1, "family panel");
+  Term().Script({"x"});
+  ShowFamilyExportDone();
+  const platform::ScreenGrid& waiting = Term().Snapshots().at(0);
+  EXPECT_EQ(TextAt(waiting, 4, 24, 21), "Done!  Press any key.");
+  EXPECT_EQ(waiting.At(4, 24).attr & tui::kBlinkBit, tui::kBlinkBit);
+  EXPECT_EQ(TextAt(Grid(), 4, 24, 40), "F1=Help  F10=Export Family  ESC=Exit    ");
+  EXPECT_EQ(TextAt(Grid(), 3, 10, 12), std::string(12, ' '));
 }
 
 TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {
