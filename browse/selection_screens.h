@@ -18,7 +18,11 @@ struct SelectionTexts {
 
 // Called on F10 with the record number on the screen (CurrentPerson or
 // CurrentFamily of the store holds it loaded). The action draws its own
-// questions and progress; the screen restores itself afterwards.
+// questions and progress in the cleared work area (columns 2-79, rows 4-23).
+// The person screen saves the whole screen before and restores it after the
+// action; the family screen only redraws its panel, so that what the action
+// leaves on the footer row (KSGED's "Done!" message and its new footer)
+// stays until the screen is left.
 using ExportAction = std::function<void(uint16_t record)>;
 
 // Runs the person selection screen until ESC in its record-number field.

@@ -1,5 +1,6 @@
 #include "ksged/ksged_program.h"
 
+#include "browse/selection_history.h"
 #include "config/config_state.h"
 #include "ksged/export_options.h"
 #include "ksged/export_output.h"
@@ -27,6 +28,7 @@ int RunSession(bool monoForced) {
 void ResetProgramState() {
   tui::ResetToolkit();
   store::ResetStore();
+  browse::ResetBrowse();
   config::ResetConfiguration();
   ResetExportOptions();
   ResetImport();

@@ -6,6 +6,7 @@
 #include "ksged/export_run.h"
 #include "ksged/import_run.h"
 #include "ksged/preview.h"
+#include "ksged/selection_entries.h"
 #include "platform/key_codes.h"
 #include "screens/program_start.h"
 #include "text/text_utils.h"
@@ -45,18 +46,6 @@ constexpr std::array<std::string_view, 8> kHelpLines = {
 // F1 opens the help window; a character typed with code 187 is not F1.
 void MainMenuKeyHandler(uint8_t& key, int /*currentItem*/, int& /*result*/) {
   if (key == keys::kF1 && !tui::TypedHighCharacter()) ShowMainMenuHelp();
-}
-
-// The screens of these entries are not part of the program yet: a framed
-// notice that waits for a key, then back to the menu.
-void ShowNotAvailable(int entry) {
-  const config::PaletteState& p = config::Palette();
-  tui::PopupGuard popup(20, 10, 61, 15, p.White, p.Red, kSingleFrame);
-  tui::WriteText(22, 10, p.Black, p.LightGray, " Notice ");
-  tui::WriteText(22, 12, p.LightGray, p.Red, std::string(MainMenuEntries()[entry - 1]));
-  tui::WriteText(22, 13, p.LightGray, p.Red, "is not available yet.");
-  tui::WriteCentered(20, 61, 15, p.Black, p.LightGray, " press any key ");
-  tui::GetKey();
 }
 
 tui::Menu BuildMainMenu() {
@@ -120,11 +109,20 @@ void RunMainMenuEntry(int entry) {
     case 2:
       RunImportMenuEntry();
       return;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      RunPersonSelectionEntry(entry - 2);
+      return;
+    case 7:
+      RunFamilySelectionEntry();
+      return;
     case 8:
       ExportEntireDatabase();
       return;
     default:
-      ShowNotAvailable(entry);
+      return;  // the menu offers no other entry
   }
 }
 

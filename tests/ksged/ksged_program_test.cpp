@@ -8,11 +8,13 @@
 #include "config/palette.h"
 #include "ksged/export_options.h"
 #include "ksged/main_menu.h"
+#include "ksged/selection_entries.h"
 #include "platform/file_faults.h"
 #include "platform/headless_backend.h"
 #include "tests/support/program_directory.h"
 #include "tools/database_generator.h"
 #include "tui/screen.h"
+#include "tui/toolkit.h"
 
 namespace ksged {
 namespace {
@@ -121,23 +123,65 @@ TEST_F(KsgedProgram, TypedHighCharacterDoesNotOpenTheHelp) {
   EXPECT_EQ(ScreenText().find("Gedcom v2.1/v2.2"), std::string::npos);
 }
 
-TEST_F(KsgedProgram, EveryEntryNotYetBuiltShowsANoticeAndReturns) {
+// Entries 3-7 open the selection screens with their titles, footers and
+// help texts; F10 shows that the export is not there yet; ESC goes back.
+TEST_F(KsgedProgram, ExportEntriesOpenTheirSelectionScreens) {
+  struct Entry {
+    int entry;
+    std::string_view title, footer, whatIsItRow3, exportKey;
+  };
+  const Entry entries[] = {
+      {3, "Export Individual", "F1=Help  F5-F9=Search Windows  F10=Export Person  ESC=Exit",
+       "The GEDCOM file will hold all personal information about the individual,",
+       "F10 = Begin gedcom export."},
+      {4, "Export Individual and Ancestors", "F1=Help  F5-F9=Search Windows  F10=Export Person",
+       "The GEDCOM file will hold all information about the individual, his or",
+       "F10 = Begin gedcom export."},
+      {5, "Export Individual and Descendants", "F1=Help  F5-F9=Search Windows", "her parents",
+       "F10 = Begin gedcom export."},
+      {6, "Export Individual and Relatives", "F1=Help  F5-F9=Search Windows", "   ",
+       "F10 = Begin gedcom export."},
+      {7, "Export Family", "F1=Help  F6-F9=Search Windows  F10=Export Family  ESC=Exit",
+       "The GEDCOM file will hold all personal information about the individuals,",
+       "F10 = Export family."},
+  };
   Generate();
-  const std::vector<int> notBuilt = {3, 4, 5, 6, 7};
-  for (int entry : notBuilt) {
-    Term().Type(std::to_string(entry));
-    Term().Script({"Esc"});
+  for (const Entry& e : entries) {
+    Term().Type(std::to_string(e.entry));
+    Term().Script({"F1", "Esc", "1", "Enter", "F10", "Esc", "Esc"});
   }
   Term().Script({"Esc"});
   EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(Term().Snapshots().size(), 2 * notBuilt.size() + 1);
-  for (size_t i = 0; i < notBuilt.size(); ++i) {
-    const int entry = notBuilt[i];
-    const platform::ScreenGrid& notice = Term().Snapshots()[2 * i + 1];
-    const std::string_view text = MainMenuEntries()[entry - 1];
-    EXPECT_EQ(TextAt(notice, 22, 12, text.size()), text) << platform::ScreenText(notice);
-    EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << entry;
+  EXPECT_EQ(Term().Pending(), 0u);
+  ASSERT_EQ(Term().Snapshots().size(), 8 * std::size(entries) + 1);
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const Entry& e = entries[i];
+    const platform::ScreenGrid& screen = Term().Snapshots()[8 * i + 1];
+    EXPECT_EQ(TextAt(screen, 4, 2, e.title.size()), e.title) << e.entry;
+    EXPECT_EQ(TextAt(screen, 4, 24, e.footer.size()), e.footer) << e.entry;
+    const platform::ScreenGrid& help = Term().Snapshots()[8 * i + 2];
+    const std::string helpText = platform::ScreenText(help);
+    if (e.entry == 5) {
+      EXPECT_EQ(TextAt(help, 3, 4, e.whatIsItRow3.size()), e.whatIsItRow3) << helpText;
+    } else {
+      EXPECT_EQ(TextAt(help, 3, 3, e.whatIsItRow3.size()), e.whatIsItRow3) << helpText;
+    }
+    EXPECT_NE(helpText.find(e.exportKey), std::string::npos) << helpText;
+    const platform::ScreenGrid& notice = Term().Snapshots()[8 * i + 6];
+    EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << platform::ScreenText(notice);
   }
+}
+
+TEST_F(KsgedProgram, AFamilyExportEndsWithDoneAndTheShorterFooter) {
+  tui::ResetToolkit();
+  tui::WriteText(3, 10, 15, 1, "family panel");
+  Term().Script({"x"});
+  ShowFamilyExportDone();
+  const platform::ScreenGrid& waiting = Term().Snapshots().at(0);
+  EXPECT_EQ(TextAt(waiting, 4, 24, 21), "Done!  Press any key.");
+  EXPECT_EQ(waiting.At(4, 24).attr & tui::kBlinkBit, tui::kBlinkBit);
+  EXPECT_EQ(TextAt(Grid(), 4, 24, 40), "F1=Help  F10=Export Family  ESC=Exit    ");
+  EXPECT_EQ(TextAt(Grid(), 3, 10, 12), std::string(12, ' '));
 }
 
 TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {

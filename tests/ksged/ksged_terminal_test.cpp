@@ -64,6 +64,35 @@ TEST(KsgedTerminal, MenuHelpAndExitInARealTerminal) {
   EXPECT_EQ(std::filesystem::file_size(dir.Path("KSGED.DAT")), 71u);
 }
 
+// Menu entry 3 in a real terminal: a record number, PgDn, the father, the
+// spouse list and back along the history, then ESC to the menu.
+TEST(KsgedTerminal, PersonSelectionScreenBrowsesAndJumps) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksged_e2e_");
+  Generate(dir, 300);
+  TmuxSession tmux(KsgedIn(dir.Root()));
+  ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+  tmux.Keys("3");
+  ASSERT_TRUE(tmux.WaitForText("Export Individual")) << tmux.Screen();
+  tmux.Type("150");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Person record #: 150")) << tmux.Screen();
+  tmux.Keys("PgDn");
+  ASSERT_TRUE(tmux.WaitForText("Person record #: 151")) << tmux.Screen();
+  tmux.Keys("F");
+  ASSERT_TRUE(tmux.WaitUntilGone("Person record #: 151")) << tmux.Screen();
+  tmux.Keys("S");
+  ASSERT_TRUE(tmux.WaitForText(" Spouses ")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitUntilGone(" Spouses ")) << tmux.Screen();
+  tmux.Keys("B");
+  ASSERT_TRUE(tmux.WaitForText("Person record #: 151")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
+}
+
 std::string WithoutHeaderDate(const std::string& gedcom) {
   std::string kept;
   size_t start = 0;
