@@ -1,5 +1,6 @@
 #include "ksascii/ksascii_program.h"
 
+#include "browse/selection_history.h"
 #include "config/config_state.h"
 #include "ksascii/main_menu.h"
 #include "store/file_set.h"
@@ -23,6 +24,7 @@ int RunSession(bool monoForced) {
 void ResetProgramState() {
   tui::ResetToolkit();
   store::ResetStore();
+  browse::ResetBrowse();
   config::ResetConfiguration();
 }
 
