@@ -16,6 +16,8 @@ const std::string& UsageText();
 // Runs what the parameters ask for and returns the exit code:
 //   --help                                   the usage text on `out`
 //   --export-all FILE [--force]              the whole database as GEDCOM
+//   --export-person N FILE [mode] [--force]  a person selection as GEDCOM
+//   --export-family N FILE [--force]         one family as GEDCOM
 //   --import FILE [--notes-mode 0-4] [--suffixes y|n]
 //   anything else                            the full-screen program
 int RunCommandLine(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err,

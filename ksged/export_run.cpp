@@ -196,7 +196,7 @@ void CheckCommandTarget(const std::string& path, const std::string& dosPath, boo
   }
 }
 
-void WriteCommandExport(const std::string& dosPath) {
+void WriteCommandExport(const std::string& dosPath, const std::function<void()>& body) {
   GedcomExport().showProgress = false;
   ResetExportCounters();
   ExportFileGuard guard;
@@ -204,7 +204,7 @@ void WriteCommandExport(const std::string& dosPath) {
   WriteHeader();
   if (!config::Configuration().Config.UserName.empty())
     WriteSubmitterRecord(SubmitterFromConfiguration());
-  WriteBody(WriteEntireDatabase);
+  WriteBody(body);
   WriteTrailer();
 }
 
@@ -316,12 +316,19 @@ void ExportEntireDatabase() {
 }
 
 int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
+  return ExportCommand(path, force, {{}, WriteEntireDatabase}, out, err);
+}
+
+int ExportCommand(const std::string& path, bool force, const CommandExport& what, std::ostream& out,
+                  std::ostream& err) {
   try {
     LoadDatabaseForCommand();
+    if (what.check)
+      if (auto refusal = what.check()) throw CommandFailure{2, *refusal};
     LoadStoredOptions();
     const std::string dosPath = CommandDosPath(path);
     CheckCommandTarget(path, dosPath, force);
-    WriteCommandExport(dosPath);
+    WriteCommandExport(dosPath, what.body);
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
         << run.FamiliesExported << " families\n";

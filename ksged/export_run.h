@@ -58,6 +58,17 @@ void ExportEntireDatabase();
 // to `out` and `err`; returns 0, or the DOS error number (1 when the failure
 // has none).
 int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err);
+
+// The same command-line run for the records that `body` writes. `check`,
+// when given, runs once the database is open and before any file is made:
+// a text it returns says why the request cannot be served (standard error,
+// exit code 2, no file).
+struct CommandExport {
+  std::function<std::optional<std::string>()> check;
+  std::function<void()> body;
+};
+int ExportCommand(const std::string& path, bool force, const CommandExport& what, std::ostream& out,
+                  std::ostream& err);
 // When the parameters ask for the command-line export ("--export-all FILE",
 // optionally "--force"), runs it and returns its exit code; nullopt when they
 // do not (the full-screen program then runs). A malformed request returns 2.
