@@ -1,5 +1,6 @@
 #include "ksged/export_selection.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/config_state.h"
@@ -152,9 +153,10 @@ std::vector<uint16_t> FamiliesWithMembers(const WalkRecords& records,
     const auto family = records.Family(f);
     if (!family) continue;
     families.push_back(f);
-    persons.Append(family->husband);
-    persons.Append(family->wife);
-    for (const uint16_t child : family->children) persons.Append(child);
+    for (const uint16_t n : {family->husband, family->wife})
+      if (n != 0) persons.Append(n);
+    for (const uint16_t child : family->children)
+      if (child != 0) persons.Append(child);
   }
   return families;
 }
@@ -260,10 +262,17 @@ ExportSelection SelectFamilyRecords(uint16_t family) {
   const auto links = records.Family(family);
   if (!links) return {};
   ExportSelection selection;
-  for (const uint16_t n : {links->husband, links->wife})
-    if (records.IsPerson(n)) selection.persons.push_back(n);
-  for (const uint16_t child : links->children)
-    if (records.IsPerson(child)) selection.persons.push_back(child);
+  // Each member once, at its first place: a person in two roles (or a child
+  // in two slots) would otherwise give the file two records of one name.
+  const auto take = [&](uint16_t n) {
+    if (std::find(selection.persons.begin(), selection.persons.end(), n) ==
+            selection.persons.end() &&
+        records.IsPerson(n))
+      selection.persons.push_back(n);
+  };
+  take(links->husband);
+  take(links->wife);
+  for (const uint16_t child : links->children) take(child);
   selection.families.push_back(family);
   return selection;
 }

@@ -66,7 +66,8 @@ struct CollectionProgress {
 ExportSelection SelectPersonRecords(const PersonSelection& request,
                                     const CollectionProgress& progress = {});
 // The records of the one-family export: the husband, the wife and the
-// children in slot order (a person in two roles twice), then the family.
+// children in slot order (a person named twice only at the first place),
+// then the family.
 // Nothing for a deleted family or one beyond the file.
 ExportSelection SelectFamilyRecords(uint16_t family);
 
