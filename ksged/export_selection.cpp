@@ -358,6 +358,7 @@ bool ExportPersonSelection(int exportMode, uint16_t person) {
 }
 
 bool ExportFamilySelection(uint16_t family) {
+  if (family == 0) return false;  // the empty record 0 is no family to export
   ClearArea(2, 4, 79, 23);
   store::ReadRecord(store::StoreFile::Family, family, store::Store().CurrentFamily);
   return RunGedcomExport(ExportOneFamily);

@@ -105,7 +105,7 @@ bool ExportPersonSelection(int exportMode, uint16_t person);
 // family again afterwards. When it returns true the run ended with
 // "Done!  Press any key." and the key pressed; the screen then clears its
 // work area, shows its footer and redraws the panel. False: ESC at the file
-// name.
+// name (or family 0, for which nothing runs).
 bool ExportFamilySelection(uint16_t family);
 
 // ---- The command line ----
