@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ksged/export_run.h"
+#include "ksged/export_selection.h"
 #include "ksged/import_run.h"
 #include "ksged/preview.h"
 
@@ -12,6 +13,9 @@ const std::string& UsageText() {
   static const std::string text =
       "Usage: ksged [MONO]\n"
       "       ksged --export-all FILE [--standard] [--force]\n"
+      "       ksged --export-person N FILE [--ancestors | --descendants G |\n"
+      "                                     --relatives [--no-half]] [--standard] [--force]\n"
+      "       ksged --export-family N FILE [--standard] [--force]\n"
       "       ksged --import FILE [--notes-mode 0-4] [--suffixes y|n]\n"
       "       ksged --preview FILE\n"
       "       ksged --help\n"
@@ -24,9 +28,15 @@ const std::string& UsageText() {
       "                export does with every question at its preset answer;\n"
       "                an existing FILE is replaced only with --force, and\n"
       "                never a file of the database or a program file\n"
-      "  --standard    with --export-all: standard GEDCOM 5.5.1 in UTF-8, for\n"
-      "                other genealogy programs, instead of the product's own\n"
-      "                dialect\n"
+      "  --standard    with --export-all, --export-person or --export-family:\n"
+      "                standard GEDCOM 5.5.1 in UTF-8, for other genealogy\n"
+      "                programs, instead of the product's own dialect\n"
+      "  --export-person  write person record N to FILE as F10 on the person\n"
+      "                selection screen does (questions at their preset\n"
+      "                answers), alone or with --ancestors, --descendants G\n"
+      "                (generations 0-99, 0 for all) or --relatives (with\n"
+      "                half-relatives unless --no-half); FILE as for --export-all\n"
+      "  --export-family  write family record N with its members to FILE\n"
       "  --import      add the persons and families of the GEDCOM file FILE\n"
       "                to the database; --notes-mode and --suffixes answer the\n"
       "                import's questions (default: the answers kept in KSGED.DAT)\n"
@@ -50,6 +60,7 @@ int RunCommandLine(const std::vector<std::string>& parameters, std::ostream& out
     out << UsageText();
     return 0;
   }
+  if (auto code = RunSelectionCommandLine(parameters, out, err)) return *code;
   if (auto code = RunExportCommandLine(parameters, out, err)) return *code;
   if (!parameters.empty() && parameters.front() == "--import")
     return ImportCommand(std::vector<std::string>(parameters.begin() + 1, parameters.end()), out,

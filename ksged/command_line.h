@@ -16,6 +16,8 @@ const std::string& UsageText();
 // Runs what the parameters ask for and returns the exit code:
 //   --help                                   the usage text on `out`
 //   --export-all FILE [--standard] [--force] the whole database as GEDCOM
+//   --export-person N FILE [mode] [--standard] [--force]  a person selection
+//   --export-family N FILE [--standard] [--force]         one family
 //   --import FILE [--notes-mode 0-4] [--suffixes y|n]
 //   --preview FILE                           the persons of a GEDCOM file, sorted
 //   anything else                            the full-screen program

@@ -121,19 +121,19 @@ void LoadStoredOptions() {
   state.AncestralFileSubmission = false;
 }
 
-void WriteCommandExport(const std::string& dosPath, GedcomForm form) {
+void WriteCommandExport(const std::string& dosPath, const CommandExport& what, GedcomForm form) {
   GedcomExport().showProgress = false;
   ResetExportCounters();
   ExportFileGuard guard;
   if (form == GedcomForm::Standard) {
     CreateExportFile(dosPath, gedcom::LineCharset::Utf8);
-    WriteBody([] { WriteStandardGedcom(EntireDatabaseSelection()); });
+    WriteBody([&what] { WriteStandardGedcom(what.records()); });
   } else {
     CreateExportFile(dosPath);
     WriteHeader();
     if (!config::Configuration().Config.UserName.empty())
       WriteSubmitterRecord(SubmitterFromConfiguration());
-    WriteBody(WriteEntireDatabase);
+    WriteBody(what.body);
   }
   WriteTrailer();
 }
@@ -229,12 +229,20 @@ void ExportEntireDatabase() {
 
 int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err,
                      GedcomForm form) {
+  return ExportCommand(path, force, {{}, WriteEntireDatabase, EntireDatabaseSelection}, form, out,
+                       err);
+}
+
+int ExportCommand(const std::string& path, bool force, const CommandExport& what, GedcomForm form,
+                  std::ostream& out, std::ostream& err) {
   try {
     screens::LoadDatabaseForCommand();
+    if (what.check)
+      if (auto refusal = what.check()) throw screens::CommandFailure{2, *refusal};
     LoadStoredOptions();
     const std::string dosPath = screens::CommandDosPath(path);
     screens::CheckCommandTarget(path, dosPath, force);
-    WriteCommandExport(dosPath, form);
+    WriteCommandExport(dosPath, what, form);
     const GedcomExportState& run = GedcomExport();
     out << path << ": " << run.ExportLineCount << " lines, " << run.PersonsExported << " persons, "
         << run.FamiliesExported << " families\n";

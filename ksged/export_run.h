@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ksged/standard_links.h"
 #include "screens/output_file.h"
 
 namespace ksged {
@@ -53,6 +54,19 @@ enum class GedcomForm { Dialect, Standard };
 // has none).
 int ExportAllCommand(const std::string& path, bool force, std::ostream& out, std::ostream& err,
                      GedcomForm form = GedcomForm::Dialect);
+
+// The same command-line run for other records. `check`, when given, runs
+// once the database is open and before any file is made: a text it returns
+// says why the request cannot be served (standard error, exit code 2, no
+// file). `body` writes the records in the product's dialect; `records`
+// names the same records for the standard form.
+struct CommandExport {
+  std::function<std::optional<std::string>()> check;
+  std::function<void()> body;
+  std::function<ExportSelection()> records;
+};
+int ExportCommand(const std::string& path, bool force, const CommandExport& what, GedcomForm form,
+                  std::ostream& out, std::ostream& err);
 // When the parameters ask for the command-line export ("--export-all FILE",
 // optionally "--standard" and "--force"), runs it and returns its exit code;
 // nullopt when they do not (the full-screen program then runs). A malformed

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/palette.h"
+#include "ksged/export_selection.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -36,25 +37,6 @@ constexpr std::array<std::array<std::string_view, 3>, kPersonExportModes> kPerso
     {"", "", ""},
 }};
 
-// The exports from the selection screens are not part of the program yet:
-// a framed notice that waits for a key.
-void ShowExportNotAvailable() {
-  const config::PaletteState& p = config::Palette();
-  tui::PopupGuard popup(20, 10, 61, 15, p.White, p.Red, kSingleFrame);
-  tui::WriteText(22, 10, p.Black, p.LightGray, " Notice ");
-  tui::WriteText(22, 12, p.LightGray, p.Red, "The GEDCOM export of this screen");
-  tui::WriteText(22, 13, p.LightGray, p.Red, "is not available yet.");
-  tui::WriteCentered(20, 61, 15, p.Black, p.LightGray, " press any key ");
-  tui::GetKey();
-}
-
-// Runs the one-family export; true when it wrote its file, false when the
-// user left it at the file name.
-bool RunFamilyExport(uint16_t /*family*/) {
-  ShowExportNotAvailable();
-  return false;
-}
-
 }  // namespace
 
 browse::SelectionTexts PersonSelectionTexts(int mode) {
@@ -80,22 +62,19 @@ browse::SelectionTexts FamilySelectionTexts() {
   return texts;
 }
 
-void ShowFamilyExportDone() {
+void ShowFooterAfterFamilyExport() {
   const config::PaletteState& p = config::Palette();
-  tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
-  tui::WriteText(4, 24, p.FooterBarFg + tui::kBlinkBit, p.FooterBarBg, "Done!  Press any key.");
-  tui::GetKey();
   tui::FillRect(2, 5, 79, 23, p.LightGray, p.Blue);
   tui::FillRect(3, 24, 78, 24, p.FooterBarFg, p.FooterBarBg);
   tui::WriteText(4, 24, p.FooterBarFg, p.FooterBarBg, kFamilyFooterAfterExport);
 }
 
-void ExportFromPersonScreen(int /*mode*/, uint16_t /*person*/) {
-  ShowExportNotAvailable();
+void ExportFromPersonScreen(int mode, uint16_t person) {
+  ExportPersonSelection(mode, person);
 }
 
 void ExportFromFamilyScreen(uint16_t family) {
-  if (RunFamilyExport(family)) ShowFamilyExportDone();
+  if (family != 0 && ExportFamilySelection(family)) ShowFooterAfterFamilyExport();
 }
 
 void RunPersonSelectionEntry(int mode) {

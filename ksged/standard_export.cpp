@@ -11,8 +11,8 @@
 
 namespace ksged {
 
-void WriteStandardGedcom(const StandardSelection& wanted) {
-  const StandardSelection selection = WithoutRepeats(wanted);
+void WriteStandardGedcom(const ExportSelection& wanted) {
+  const ExportSelection selection = WithoutRepeats(wanted);
   GedcomExportState& run = GedcomExport();
   StandardLines lines(*run.lines);
   const StandardLinks links(selection);

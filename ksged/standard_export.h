@@ -17,6 +17,6 @@ namespace ksged {
 // choose the supplementary records and notes as for the dialect; the
 // progress line shows the action and PersonsExported and FamiliesExported
 // count. WriteTrailer completes the file.
-void WriteStandardGedcom(const StandardSelection& selection);
+void WriteStandardGedcom(const ExportSelection& selection);
 
 }  // namespace ksged

@@ -63,8 +63,7 @@ std::span<const uint16_t> StandardLinks::PersonFamilies::Of(uint16_t person) con
   return std::span(families).subspan(starts[person], starts[person + 1] - starts[person]);
 }
 
-StandardLinks::StandardLinks(const StandardSelection& selection)
-    : personExported_(kNumbers, false) {
+StandardLinks::StandardLinks(const ExportSelection& selection) : personExported_(kNumbers, false) {
   for (const uint16_t person : selection.persons) personExported_[person] = true;
   std::vector<bool> familyExported(kNumbers, false);
   for (const uint16_t family : selection.families) familyExported[family] = true;
@@ -94,8 +93,8 @@ std::vector<uint16_t> StandardLinks::ParentFamiliesOf(const store::PersonRecord&
   return Ordered(asChild_.Of(person.RecordNumber), {person.ParentFamily});
 }
 
-StandardSelection WithoutRepeats(const StandardSelection& selection) {
-  StandardSelection kept;
+ExportSelection WithoutRepeats(const ExportSelection& selection) {
+  ExportSelection kept;
   for (const auto& [from, to] : {std::pair{&selection.persons, &kept.persons},
                                  std::pair{&selection.families, &kept.families}}) {
     std::vector<bool> seen(kNumbers, false);
@@ -108,8 +107,8 @@ StandardSelection WithoutRepeats(const StandardSelection& selection) {
   return kept;
 }
 
-StandardSelection EntireDatabaseSelection() {
-  StandardSelection selection;
+ExportSelection EntireDatabaseSelection() {
+  ExportSelection selection;
   store::PersonRecord p;
   ForEachRecord(store::StoreFile::Person, store::kPersonRecordSize,
                 [&](uint16_t n, std::span<const uint8_t> bytes) {

@@ -16,20 +16,20 @@
 
 namespace ksged {
 
-// The persons and families one standard export writes, each in the order to
-// write them; record numbers of records that are not deleted.
-struct StandardSelection {
+// The persons and families one export writes (in either form), each in the
+// order to write them; record numbers of records that are not deleted.
+struct ExportSelection {
   std::vector<uint16_t> persons;
   std::vector<uint16_t> families;
 };
 // The selection with 0 and every number after its first appearance left
 // out, so that no record is written twice.
-StandardSelection WithoutRepeats(const StandardSelection& selection);
+ExportSelection WithoutRepeats(const ExportSelection& selection);
 
 class StandardLinks {
  public:
   // Reads the selected families' links (their numbers only).
-  explicit StandardLinks(const StandardSelection& selection);
+  explicit StandardLinks(const ExportSelection& selection);
 
   bool IsPersonExported(uint16_t person) const { return personExported_[person]; }
   // The families of the FAMS lines of a person, and of its FAMC lines: first
@@ -53,6 +53,6 @@ class StandardLinks {
 
 // Every person and every family of the open database that is not deleted,
 // in record order (record numbers go up to 65535).
-StandardSelection EntireDatabaseSelection();
+ExportSelection EntireDatabaseSelection();
 
 }  // namespace ksged

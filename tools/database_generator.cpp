@@ -149,8 +149,9 @@ Date RandomDate(Rng& rng, int year) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(uint32_t target, uint64_t seed, std::optional<uint32_t> families)
-      : target_(target), families_(families), rng_(seed ^ kTreeStream) {}
+  TreeBuilder(uint32_t target, uint64_t seed, std::optional<uint32_t> families,
+              double cousinShare = 0)
+      : target_(target), families_(families), cousinShare_(cousinShare), rng_(seed ^ kTreeStream) {}
 
   Tree Build() {
     while (tree_.PersonCount() < target_) {
@@ -245,8 +246,27 @@ class TreeBuilder {
         continue;
       }
       int marriages = rng_.Chance(0.75) ? (rng_.Chance(0.05) ? 2 : 1) : 0;
-      for (int m = 0; m < marriages && Remaining() > 0; ++m) MarryOutside(child);
+      for (int m = 0; m < marriages && Remaining() > 0; ++m)
+        if (!MarryCousin(child)) MarryOutside(child);
+      if (cousinShare_ > 0 && tree_.persons[child].spouseCount == 0)
+        unmarried_[tree_.persons[child].male].push_back(child);
     }
+  }
+
+  // With the cousin share: marries a child to the latest unmarried child of
+  // the other sex from another family; false when it does not.
+  bool MarryCousin(uint16_t child) {
+    if (cousinShare_ <= 0 || !rng_.Chance(cousinShare_)) return false;
+    const Person& c = tree_.persons[child];
+    std::vector<uint16_t>& partners = unmarried_[!c.male];
+    const auto other = std::find_if(partners.rbegin(), partners.rend(), [&](uint16_t n) {
+      return tree_.persons[n].parentFamily != c.parentFamily;
+    });
+    if (other == partners.rend()) return false;
+    const uint16_t partner = *other;
+    partners.erase(std::next(other).base());
+    queue_.push_back(Marry(child, partner));
+    return true;
   }
 
   // Marries a child to a new person from outside the tree.
@@ -271,6 +291,8 @@ class TreeBuilder {
 
   uint32_t target_;
   std::optional<uint32_t> families_;
+  double cousinShare_;
+  std::array<std::vector<uint16_t>, 2> unmarried_;  // children of the tree waiting, by sex
   Rng rng_;
   Tree tree_;
   std::vector<uint16_t> queue_;  // families waiting for their children
@@ -778,7 +800,9 @@ void CheckOptions(const GeneratorOptions& options) {
 
 GeneratedDatabase GenerateDatabase(const GeneratorOptions& options, const std::string& directory) {
   CheckOptions(options);
-  Tree tree = TreeBuilder(options.persons, options.seed, options.families).Build();
+  Tree tree =
+      TreeBuilder(options.persons, options.seed, options.families, options.cousinMarriageShare)
+          .Build();
   if (options.families && tree.FamilyCount() != *options.families)
     throw std::invalid_argument("the tree cannot hold " + std::to_string(*options.families) +
                                 " families for " + std::to_string(options.persons) + " persons");

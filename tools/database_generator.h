@@ -39,6 +39,12 @@ struct GeneratorOptions {
   // up what is missing at the end; a target too low for the persons throws
   // std::invalid_argument.
   std::optional<uint32_t> families;
+  // Share of the marriages of persons born in the tree (without a families
+  // target) that take an unmarried person of a recent generation born in
+  // another family of the tree (a cousin) instead of a person from outside,
+  // so that ancestors are reached along several paths. 0 leaves the tree as
+  // it always was.
+  double cousinMarriageShare = 0;
   // A few links broken on purpose (listed in GeneratedDatabase::damages).
   bool damage = false;
   bool notesInOneDirectory = false;

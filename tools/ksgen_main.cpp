@@ -1,6 +1,7 @@
 // ksgen: writes a generated Kinstead program directory with one database.
 //
 //   ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]
+//             [--cousins SHARE]
 //             [--notes SHARE] [--all-flags] [--scattered-records] [--damage]
 //             [--notes-in-one-directory] [--indexed]
 //             [--name NAME] [--description TEXT]
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ksgen DIR [--persons N] [--families F] [--seed S] [--supplementary SHARE]\n"
+    "                 [--cousins SHARE]\n"
     "                 [--notes SHARE] [--all-flags] [--scattered-records] [--damage] "
     "[--notes-in-one-directory] "
     "[--indexed]\n"
@@ -63,6 +65,8 @@ Command Parse(const std::vector<std::string>& args) {
       c.options.families = static_cast<uint32_t>(Number(value(), 65535));
     else if (a == "--seed")
       c.options.seed = std::stoull(value());
+    else if (a == "--cousins")
+      c.options.cousinMarriageShare = Share(value());
     else if (a == "--supplementary")
       c.options.supplementaryShare = Share(value());
     else if (a == "--notes")

@@ -167,21 +167,36 @@ TEST_F(KsgedProgram, ExportEntriesOpenTheirSelectionScreens) {
       EXPECT_EQ(TextAt(help, 3, 3, e.whatIsItRow3.size()), e.whatIsItRow3) << helpText;
     }
     EXPECT_NE(helpText.find(e.exportKey), std::string::npos) << helpText;
-    const platform::ScreenGrid& notice = Term().Snapshots()[8 * i + 6];
-    EXPECT_EQ(TextAt(notice, 22, 13, 21), "is not available yet.") << platform::ScreenText(notice);
+    // F10 starts the export: its file name prompt, left with ESC.
+    const platform::ScreenGrid& prompt = Term().Snapshots()[8 * i + 6];
+    EXPECT_NE(platform::ScreenText(prompt).find("Type the name of the gedcom file to create"),
+              std::string::npos)
+        << platform::ScreenText(prompt);
   }
 }
 
 TEST_F(KsgedProgram, AFamilyExportEndsWithDoneAndTheShorterFooter) {
-  tui::ResetToolkit();
-  tui::WriteText(3, 10, 15, 1, "family panel");
-  Term().Script({"x"});
-  ShowFamilyExportDone();
-  const platform::ScreenGrid& waiting = Term().Snapshots().at(0);
-  EXPECT_EQ(TextAt(waiting, 4, 24, 21), "Done!  Press any key.");
-  EXPECT_EQ(waiting.At(4, 24).attr & tui::kBlinkBit, tui::kBlinkBit);
-  EXPECT_EQ(TextAt(Grid(), 4, 24, 40), "F1=Help  F10=Export Family  ESC=Exit    ");
-  EXPECT_EQ(TextAt(Grid(), 3, 10, 12), std::string(12, ' '));
+  Generate();
+  // Entry 7, family 1, F10: the file name, the questions at their answers,
+  // "Done!  Press any key.", then the screen with the shorter footer.
+  Term().Type("7");
+  Term().Script({"1", "Enter", "F10"});
+  Term().Type("FAM1");
+  // No Ancestral File submission, the submitter and the options as they
+  // stand, the key for "Done!", then ESC out of the screen and the menu.
+  Term().Script({"Enter", "Enter", "F10", "F10", "Enter", "Esc", "Esc"});
+  EXPECT_EQ(Run(), 0) << platform::ScreenText(Grid());
+  const auto& shots = Term().Snapshots();
+  const auto done = std::find_if(shots.begin(), shots.end(), [](const platform::ScreenGrid& g) {
+    return TextAt(g, 4, 24, 21) == "Done!  Press any key.";
+  });
+  ASSERT_NE(done, shots.end());
+  EXPECT_EQ(done->At(4, 24).attr & tui::kBlinkBit, tui::kBlinkBit);
+  const auto after = std::find_if(done + 1, shots.end(), [](const platform::ScreenGrid& g) {
+    return TextAt(g, 4, 24, 36) == "F1=Help  F10=Export Family  ESC=Exit";
+  });
+  EXPECT_NE(after, shots.end());
+  EXPECT_TRUE(std::filesystem::exists(Path("FAM1.GED")));
 }
 
 TEST_F(KsgedProgram, TheBarReturnsToTheEntryLastChosen) {

@@ -21,7 +21,7 @@ using store::SupplementaryKind;
 
 class StandardExportTest : public gedcom_test::GedcomDirTest {
  protected:
-  Lines ExportStandard(const ksged::StandardSelection& selection) {
+  Lines ExportStandard(const ksged::ExportSelection& selection) {
     ksged::ResetExportCounters();
     ksged::CreateExportFile("OUT.GED", gedcom::LineCharset::Utf8);
     ksged::WriteStandardGedcom(selection);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ksged/export_selection.h"
 #include "tests/ksged/standard_file_fixture.h"
 #include "text/cp437.h"
 
@@ -292,6 +293,47 @@ TEST_F(StandardValidation, EveryLineIsAllowedWhereItStandsAndEveryPointerNamesAR
                            "SOUR.TITL",
                            "SUBM.NAME"})
     EXPECT_GT(v.paths.count(path), 0u) << path;
+}
+
+// The selection exports in the standard form: the same persons and families
+// as the dialect file of the same command, every line allowed, every link on
+// both sides and only between the records written.
+TEST_F(StandardValidation, SelectionExportsWriteTheirRecordsInTheStandardForm) {
+  tools::GeneratorOptions options;
+  options.persons = 300;
+  options.allFlags = true;
+  Generate(options);
+  const auto recordLines = [](const Lines& lines) {
+    std::set<std::string> records;
+    for (const std::string& line : lines)
+      if (line.ends_with(" INDI") || line.ends_with(" FAM")) records.insert(line);
+    return records;
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"--export-person", "150", "--relatives"},
+      {"--export-person", "150", "--ancestors"},
+      {"--export-person", "20", "--descendants", "0"},
+      {"--export-person", "7"},
+      {"--export-family", "30"},
+  };
+  for (const auto& command : commands) {
+    std::string what;
+    for (const std::string& word : command) what += word + " ";
+    std::ostringstream out, err;
+    auto words = command;
+    words.insert(words.end(), {"DIALECT.GED", "--force"});
+    ASSERT_EQ(ksged::RunSelectionCommandLine(words, out, err), 0) << what << err.str();
+    words = command;
+    words.insert(words.end(), {"STD.GED", "--standard", "--force"});
+    ASSERT_EQ(ksged::RunSelectionCommandLine(words, out, err), 0) << what << err.str();
+    const Lines standard = ReadLines(source_ / "STD.GED");
+    const Validation v = Validate(standard);
+    EXPECT_TRUE(v.problems.empty()) << what << Join(v.problems);
+    EXPECT_EQ(v.personSide, v.familySide) << what << "links written on one side only";
+    const std::set<std::string> written = recordLines(standard);
+    EXPECT_EQ(written, recordLines(ReadLines(source_ / "DIALECT.GED"))) << what;
+    EXPECT_FALSE(written.empty()) << what;
+  }
 }
 
 }  // namespace
