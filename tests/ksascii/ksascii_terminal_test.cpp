@@ -79,6 +79,54 @@ TEST(KsasciiTerminal, ExportAllPersonsMatchesTheCommandLine) {
   EXPECT_EQ(screen, test_support::ReadHostText(dir.Path("CMD.ASC")));
 }
 
+// Export One Person and Ancestors from the person selection screen: the
+// record typed in its field, F10, the file, delimiter, generations and
+// empty-records questions, and back on the screen; the file equals the
+// command line's.
+TEST(KsasciiTerminal, AncestorsFromTheSelectionScreenMatchTheCommandLine) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksascii_e2e_");
+  tools::GeneratorOptions options;
+  options.persons = 200;
+  options.allFlags = true;
+  tools::GenerateDatabase(options, dir.Root().string());
+  {
+    TmuxSession tmux(KsasciiIn(dir.Root()));
+    ASSERT_TRUE(tmux.WaitForText("Ascii Export Menu")) << tmux.Screen();
+    tmux.Keys("Down Enter");
+    ASSERT_TRUE(tmux.WaitForText("Export One Person and Ancestors")) << tmux.Screen();
+    tmux.Type("150");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Person record #: 150")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("(ASC extension assumed)")) << tmux.Screen();
+    tmux.Type("ANC");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText(", (comma)")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Export how many generations?")) << tmux.Screen();
+    tmux.Type("6");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Export empty records for missing persons?")) << tmux.Screen();
+    tmux.Type("Y");
+    ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitForText("F10=Export Person")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("Person record #: 150"), std::string::npos) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("Ascii Export Menu")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("KSASCII_EXIT=0")) << tmux.Screen();
+  }
+  const std::string command = "cd " + ShellQuote(dir.Root().string()) + " && " +
+                              ShellQuote(kProgram) +
+                              " --ancestors 150 CMD.ASC --generations 6 --empty; echo EXIT=$?";
+  EXPECT_NE(test_support::RunShell(command + " 2>&1").output.find("EXIT=0"), std::string::npos);
+  const std::string screen = test_support::ReadHostText(dir.Path("ANC.ASC"));
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen, test_support::ReadHostText(dir.Path("CMD.ASC")));
+}
+
 TEST(KsasciiTerminal, MissingConfigurationMessageStaysVisible) {
   SKIP_WITHOUT_TMUX();
   test_support::TempProgramDir dir("ksascii_e2e_empty_");

@@ -66,6 +66,19 @@ TEST(KsgedTerminal, MenuHelpAndExitInARealTerminal) {
 
 // Menu entry 3 in a real terminal: a record number, PgDn, the father, the
 // spouse list and back along the history, then ESC to the menu.
+std::string WithoutHeaderDate(const std::string& gedcom) {
+  std::string kept;
+  size_t start = 0;
+  while (start < gedcom.size()) {
+    size_t end = gedcom.find('\n', start);
+    end = end == std::string::npos ? gedcom.size() : end + 1;
+    std::string_view line(gedcom.data() + start, end - start);
+    if (!line.starts_with("1 DATE ")) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 TEST(KsgedTerminal, PersonSelectionScreenBrowsesAndJumps) {
   SKIP_WITHOUT_TMUX();
   test_support::TempProgramDir dir("ksged_e2e_");
@@ -93,17 +106,91 @@ TEST(KsgedTerminal, PersonSelectionScreenBrowsesAndJumps) {
   ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
 }
 
-std::string WithoutHeaderDate(const std::string& gedcom) {
-  std::string kept;
-  size_t start = 0;
-  while (start < gedcom.size()) {
-    size_t end = gedcom.find('\n', start);
-    end = end == std::string::npos ? gedcom.size() : end + 1;
-    std::string_view line(gedcom.data() + start, end - start);
-    if (!line.starts_with("1 DATE ")) kept += line;
-    start = end;
+// After `datamend --reindex`, menu entry 3's F6 finds persons by surname:
+// the start of a surname, ENTER on a row, that person's panel, the children
+// list (a search window of its own) and back to the menu.
+TEST(KsgedTerminal, SurnameSearchAfterAReindexFindsThePerson) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksged_e2e_search_");
+  Generate(dir, 300);
+  const std::string reindex = "cd " + ShellQuote(dir.Root().string()) + " && " +
+                              ShellQuote(std::string(KS_BINARY_DIR) + "/datamend") +
+                              " --reindex DEMO; echo EXIT=$?";
+  ASSERT_NE(test_support::RunShell(reindex + " 2>&1").output.find("EXIT=0"), std::string::npos);
+  TmuxSession tmux(KsgedIn(dir.Root()));
+  ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+  tmux.Keys("3");
+  ASSERT_TRUE(tmux.WaitForText("Export Individual")) << tmux.Screen();
+  tmux.Keys("F6");
+  ASSERT_TRUE(tmux.WaitForText("Search Which Index?")) << tmux.Screen();
+  tmux.Keys("2");
+  ASSERT_TRUE(tmux.WaitForText("Start at:")) << tmux.Screen();
+  tmux.Type("SCHM");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Find person by surname")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("Schmidt, Edward")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitUntilGone("Find person by surname")) << tmux.Screen();
+  const std::string panel = tmux.Screen();
+  EXPECT_NE(panel.find("Last : Schmidt"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("First: Edward"), std::string::npos) << panel;
+  tmux.Keys("K");
+  ASSERT_TRUE(tmux.WaitForText("Find child")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitUntilGone("Find child")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
+}
+
+// Menu entry 6: F10 on a person, the questions at their answers, the
+// half-relatives question and the phase lines, "Done!", the selection screen
+// on the start person again; the file equals the command line's.
+TEST(KsgedTerminal, RelativesExportFromTheSelectionScreenMatchesTheCommandLine) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksged_e2e_relatives_");
+  Generate(dir, 300);
+  {
+    TmuxSession tmux(KsgedIn(dir.Root()));
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("6");
+    ASSERT_TRUE(tmux.WaitForText("Export Individual and Relatives")) << tmux.Screen();
+    tmux.Type("150");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Person record #: 150")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("Type the name of the gedcom file to create")) << tmux.Screen();
+    tmux.Keys("REL Enter");
+    ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
+        << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitForText("Include half-relatives in gedcom file?")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
+    const std::string done = tmux.Screen();
+    EXPECT_NE(done.find("Looking for inlaws..."), std::string::npos) << done;
+    EXPECT_NE(done.find("Sorting temporary person record file..."), std::string::npos) << done;
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitForText("Person record #: 150")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitForText("KSGED_EXIT=0")) << tmux.Screen();
   }
-  return kept;
+  std::filesystem::rename(dir.Path("REL.GED"), dir.Path("SCREEN.GED"));
+  const std::string command = "cd " + ShellQuote(dir.Root().string()) + " && " +
+                              ShellQuote(kProgram) +
+                              " --export-person 150 REL.GED --relatives; echo EXIT=$?";
+  EXPECT_NE(test_support::RunShell(command + " 2>&1").output.find("EXIT=0"), std::string::npos);
+  const std::string screenRun = test_support::ReadHostText(dir.Path("SCREEN.GED"));
+  ASSERT_GT(screenRun.size(), 1000u);
+  EXPECT_EQ(WithoutHeaderDate(screenRun),
+            WithoutHeaderDate(test_support::ReadHostText(dir.Path("REL.GED"))));
 }
 
 // Menu entry 8 through every question with the preset answers, in a real
