@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -20,7 +21,10 @@ constexpr int kErrRead = 100;
 // bytes are gone from the file) jumps back into it; any other bus error goes
 // to the handler that was there before (the terminal's crash handler).
 
-thread_local sigjmp_buf* copyJump = nullptr;
+// Volatile, and fenced in GuardedCopy, so that the compiler keeps the stores
+// around the copy: it cannot know that the copy may hand control to the
+// handler, which reads it.
+thread_local sigjmp_buf* volatile copyJump = nullptr;
 struct sigaction previousBusAction {};
 
 void OnBusError(int sig, siginfo_t* info, void* context) {
@@ -53,7 +57,9 @@ bool GuardedCopy(uint8_t* to, const uint8_t* from, size_t size) {
     return false;
   }
   copyJump = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(to, from, size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   copyJump = nullptr;
   return true;
 }
