@@ -110,8 +110,10 @@ bool RepackPerson(PersonBytesView bytes) {
   return true;
 }
 
-bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
-  return PackNumbersWith(person, bytes, kFields);
+// Called for every person a pass reads: the field list is inlined, so that
+// the writer stays in registers instead of going to memory after each store.
+[[gnu::flatten]] bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
+  return PackNumbersWith<kPersonRecordSize>(person, bytes, kFields);
 }
 
 bool KeepSpouseEntries(PersonBytesView bytes, SpouseEntrySet kept) {
