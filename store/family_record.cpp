@@ -55,7 +55,7 @@ FamilyBytes RepackedFamily(std::span<const uint8_t> bytes) {
 }
 
 bool PackNumbers(const FamilyRecord& family, std::span<uint8_t> bytes) {
-  return PackNumbersWith<kFamilyRecordSize>(family, bytes, kFields);
+  return PackNumbersWith(family, bytes, kFields);
 }
 
 FamilyRecord UnpackFamily(std::span<const uint8_t> bytes) {

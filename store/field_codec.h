@@ -195,15 +195,11 @@ void RepackInto(std::span<const uint8_t> bytes, std::span<uint8_t> out, FieldsFn
   fields(kFieldsOnly, copier);
 }
 
-// Over a record of N bytes (N: its size) the writer needs no bounds checks.
-template <size_t N, class Record, class FieldsFn>
-bool PackNumbersWith(const Record& r, std::span<uint8_t> bytes, FieldsFn fields) {
-  if (bytes.size() == N) {
-    NumberFieldWriter<N> w{std::span<uint8_t, N>(bytes.data(), N)};
-    fields(r, w);
-    return w.changed;
-  }
-  NumberFieldWriter<> w{bytes};
+// Over a span of the record's whole size (a fixed extent) the writer needs no
+// bounds checks.
+template <class Record, size_t Extent, class FieldsFn>
+bool PackNumbersWith(const Record& r, std::span<uint8_t, Extent> bytes, FieldsFn fields) {
+  NumberFieldWriter<Extent> w{bytes};
   fields(r, w);
   return w.changed;
 }

@@ -113,7 +113,9 @@ bool RepackPerson(PersonBytesView bytes) {
 // Called for every person a pass reads: the field list is inlined, so that
 // the writer stays in registers instead of going to memory after each store.
 [[gnu::flatten]] bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
-  return PackNumbersWith<kPersonRecordSize>(person, bytes, kFields);
+  if (bytes.size() == kPersonRecordSize)
+    return PackNumbersWith(person, PersonBytesView(bytes.data(), kPersonRecordSize), kFields);
+  return PackNumbersWith(person, bytes, kFields);
 }
 
 bool KeepSpouseEntries(PersonBytesView bytes, SpouseEntrySet kept) {
