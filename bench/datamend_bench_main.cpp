@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
 
   if (mendOnly) {
     std::printf(
-        "mend: %.3f s (median of %d rounds, fastest %.3f s; processor time %.3f s, least %.3f s)\n",
+        "mend: %.4f s (median of %d rounds, fastest %.4f s; processor time %.4f s, least %.4f s)\n",
         Median(mends), rounds, *std::min_element(mends.begin(), mends.end()), Median(processor),
         *std::min_element(processor.begin(), processor.end()));
     return 0;

@@ -170,16 +170,23 @@ uint16_t LinkFlagMask() {
   return mask;
 }
 
-void NoteOwner(SupplementaryCheckState& check, SupplementaryKind kind, uint16_t owner,
-               uint16_t position) {
+// A record of an owner met in the file before it.
+[[gnu::noinline]] void NoteDuplicate(SupplementaryCheckState& check, SupplementaryKind kind,
+                                     uint16_t owner, uint16_t position) {
+  check.files[static_cast<size_t>(kind)].duplicates.emplace_back(owner, position);
+  check.duplicatesIn[owner] |= FlagMaskOf(kind);
+}
+
+// Called for every record of every file: the first record of each owner is
+// only a bit set, inlined into the scan.
+void NoteOwner(SupplementaryCheckState& check, SupplementaryKind kind, uint16_t mask,
+               uint16_t owner, uint16_t position) {
   if (owner == 0) return;  // no person is number 0
-  const uint16_t mask = FlagMaskOf(kind);
-  if (check.metIn[owner] & mask) {
-    check.files[static_cast<size_t>(kind)].duplicates.emplace_back(owner, position);
-    check.duplicatesIn[owner] |= mask;
-  } else {
-    check.metIn[owner] |= mask;
-  }
+  uint16_t& met = check.metIn[owner];
+  if (met & mask) [[unlikely]]
+    NoteDuplicate(check, kind, owner, position);
+  else
+    met |= mask;
 }
 
 // Reads the whole open file once: RecordNumber repairs at once, owners noted.
@@ -191,8 +198,8 @@ void ReadWholeFile(SupplementaryKind kind) {
   }
   store::ScanRecords(
       store::FileOf(kind), 0, kLastAddressableRecord,
-      [&check, kind](uint16_t number, std::span<uint8_t> record) {
-        if (number >= 1) NoteOwner(check, kind, WordAt(record, kOwnerOffset), number);
+      [&check, kind, mask = FlagMaskOf(kind)](uint16_t number, std::span<uint8_t> record) {
+        if (number >= 1) NoteOwner(check, kind, mask, WordAt(record, kOwnerOffset), number);
         if (WordAt(record, kRecordNumberOffset) == number) return false;
         SetWordAt(record, kRecordNumberOffset, number);
         return true;

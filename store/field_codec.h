@@ -79,11 +79,14 @@ struct FieldWriter {
 };
 
 // The numbers of a record into its bytes; the bytes of its texts are left as
-// they are. Notes whether a number differed from what the bytes held.
+// they are. Notes whether a number differed from what the bytes held. Over a
+// span of the record's whole size (Extent) every offset is known to lie
+// inside it, and the field list becomes plain loads and stores.
+template <size_t Extent = std::dynamic_extent>
 struct NumberFieldWriter {
-  std::span<uint8_t> bytes;
+  std::span<uint8_t, Extent> bytes;
   bool changed = false;
-  // Inlined into the field list, which calls it for every number.
+  // Inlined into the field list, which calls them for every number.
   [[gnu::always_inline]] void Word(size_t offset, const uint16_t& v) {
     if (std::endian::native == std::endian::little && offset + 2 <= bytes.size()) {
       uint16_t held;  // both bytes present: one load and one store
@@ -95,7 +98,7 @@ struct NumberFieldWriter {
     changed |= SpanReader(bytes).Word(offset) != v;
     SpanWriter(bytes).Word(offset, v);
   }
-  void Byte(size_t offset, const uint8_t& v) {
+  [[gnu::always_inline]] void Byte(size_t offset, const uint8_t& v) {
     changed |= SpanReader(bytes).Byte(offset) != v;
     SpanWriter(bytes).Byte(offset, v);
   }
@@ -192,9 +195,11 @@ void RepackInto(std::span<const uint8_t> bytes, std::span<uint8_t> out, FieldsFn
   fields(kFieldsOnly, copier);
 }
 
-template <class Record, class FieldsFn>
-bool PackNumbersWith(const Record& r, std::span<uint8_t> bytes, FieldsFn fields) {
-  NumberFieldWriter w{bytes};
+// Over a span of the record's whole size (a fixed extent) the writer needs no
+// bounds checks.
+template <class Record, size_t Extent, class FieldsFn>
+bool PackNumbersWith(const Record& r, std::span<uint8_t, Extent> bytes, FieldsFn fields) {
+  NumberFieldWriter<Extent> w{bytes};
   fields(r, w);
   return w.changed;
 }

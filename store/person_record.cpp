@@ -110,7 +110,11 @@ bool RepackPerson(PersonBytesView bytes) {
   return true;
 }
 
-bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
+// Called for every person a pass reads: the field list is inlined, so that
+// the writer stays in registers instead of going to memory after each store.
+[[gnu::flatten]] bool PackNumbers(const PersonRecord& person, std::span<uint8_t> bytes) {
+  if (bytes.size() == kPersonRecordSize)
+    return PackNumbersWith(person, PersonBytesView(bytes.data(), kPersonRecordSize), kFields);
   return PackNumbersWith(person, bytes, kFields);
 }
 

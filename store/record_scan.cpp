@@ -7,9 +7,6 @@
 namespace store {
 namespace {
 
-// Enough bytes per read for the file layer to read the records straight into
-// the buffer, few enough for the buffer to stay in the processor's cache.
-constexpr size_t kBytesPerRead = 256 * 1024;
 constexpr uint32_t kLastRecord = 65535;
 
 ScanHeldRecords*& InnermostScan(StoreFile file) {
@@ -24,7 +21,9 @@ RecordScan::RecordScan(StoreFile file, uint32_t first, uint32_t last, ScanReadFa
       last_(std::min(last, kLastRecord)),
       readFailure_(readFailure),
       size_(InfoOf(file).recordSize) {
-  const size_t perRead = kBytesPerRead / size_;
+  // No more records than the range holds (a short scan needs no long buffer).
+  const size_t perRead =
+      std::min<size_t>(kScanBytesPerRead / size_, first <= last_ ? last_ - first + 1 : 1);
   // Filled by the reads before it is looked at, so it is not cleared.
   storage_ = std::make_unique_for_overwrite<uint8_t[]>(size_ * perRead);
   buffer_ = std::span<uint8_t>(storage_.get(), size_ * perRead);

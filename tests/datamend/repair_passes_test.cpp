@@ -7,6 +7,7 @@
 
 #include "datamend_fixture.h"
 #include "platform/file_faults.h"
+#include "store/record_scan.h"
 
 namespace datamend_test {
 namespace {
@@ -467,8 +468,9 @@ TEST_F(RepairPassesTest, DataFileThatCannotBeWrittenIsReportedWithItsCause) {
 // as in the reference: his line is logged, as every person's is before his
 // record is read, and the persons before him are repaired.
 TEST_F(RepairPassesTest, APersonThatCannotBeReadEndsThePersonPass) {
-  constexpr int kPersons = 1000;
-  constexpr uint64_t kFirstUnreadable = 377;  // the first record of the scan's second read
+  // The first record of the scan's second read, and persons after it.
+  constexpr uint64_t kFirstUnreadable = store::kScanBytesPerRead / store::kPersonRecordSize + 1;
+  constexpr int kPersons = static_cast<int>(kFirstUnreadable) + 600;
   for (const datamend::RepairForm& form : {datamend::kFastForm, datamend::kReferenceForm}) {
     SCOPED_TRACE(form.personScan ? "fast" : "reference");
     Database db(kPersons, 1);

@@ -81,7 +81,9 @@ struct Meanwhile {
 };
 
 TEST_F(RecordScanTest, LeavesTheFilesTheUpdatesOneByOneLeave) {
-  constexpr int kCount = 600;  // three reads of the scan
+  // Three reads of the scan.
+  constexpr int kPerRead = static_cast<int>(kScanBytesPerRead / kPersonRecordSize);
+  constexpr int kCount = 2 * kPerRead + 100;
   const std::vector<Meanwhile> meanwhiles = {
       {"nothing", [](uint16_t) {}},
       {"a later person read into the cache",
