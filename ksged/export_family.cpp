@@ -52,7 +52,7 @@ void WriteDivorce(const store::FamilyRecord& f) {
 void WriteFamilyNotes(const store::FamilyRecord& f) {
   if (f.FamilyHasNotes == 0 || !ExportState().Options.ExportExternalNotes) return;
   const std::string path = PrepareNoteFilePath(true, f.RecordNumber);
-  if (platform::FileExists(path)) WriteNoteFileLines("1 NOTE ", path);
+  if (NoteFileNameTaken(path)) WriteNoteFileLines("1 NOTE ", path);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ void WriteNotes(PersonRecord& person) {
   }
   if (!o.ExportExternalNotes || !store::TestFlag(person.PersonFlags, store::kFlagNoteFile)) return;
   const std::string path = PrepareNoteFilePath(false, person.RecordNumber);
-  if (platform::FileExists(path))
+  if (NoteFileNameTaken(path))
     WriteNoteFileLines(separate ? "1 NOTE KST_EXTERNAL " : prefix, path);
   else
     ClearNoteFileFlag(person);

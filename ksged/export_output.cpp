@@ -205,4 +205,8 @@ std::string PrepareNoteFilePath(bool family, uint16_t number) {
   return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
 }
 
+bool NoteFileNameTaken(const std::string& dosPath) {
+  return platform::FileExists(dosPath) || platform::DirectoryExists(dosPath);
+}
+
 }  // namespace ksged

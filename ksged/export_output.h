@@ -101,5 +101,9 @@ std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& 
 // created when the notes are spread over subdirectories and it is missing
 // (a failure throws DosError).
 std::string PrepareNoteFilePath(bool family, uint16_t number);
+// Whether the note file's name is taken: by the file, or by something that
+// is no file (a directory), whose reading then fails with its DOS error
+// (access denied) instead of counting as a missing note.
+bool NoteFileNameTaken(const std::string& dosPath);
 
 }  // namespace ksged
