@@ -67,7 +67,7 @@ class GedcomLineReader {
   size_t ReadRaw(std::span<uint8_t> into);
   size_t NextLineEnd();
   size_t NextInBlock(uint8_t byte) const;
-  void AppendConverted(std::string& line, const std::string& raw) const;
+  void ConvertLine(std::string& line) const;
 
   platform::DosFile file_;
   std::optional<std::string> memory_;
