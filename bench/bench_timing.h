@@ -83,6 +83,17 @@ inline double MedianRatio(const Series& work, const Series& base, double Timing:
   return Median(ratios);
 }
 
+// The resident memory of this process now, in MB. A child forked from it
+// starts with this much resident, so a child's peak below it says nothing.
+inline double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 // One step of a round, and its name in the round's line.
 struct Step {
   std::string name;
@@ -91,8 +102,13 @@ struct Step {
 
 // Runs the steps one after another, `rounds` times, so that work and floor
 // take turns; returns each step's series, in the order of `steps`. Each
-// round's figures go to standard error.
-inline std::vector<Series> RunRounds(int rounds, const std::vector<Step>& steps) {
+// round's figures go to standard error; to standard output the benchmark's
+// own resident memory, which a child it starts begins with, and then the
+// heading of the medians' columns after `title`.
+inline std::vector<Series> RunRounds(int rounds, const std::vector<Step>& steps,
+                                     const std::string& title) {
+  std::printf("(the benchmark's own resident memory, which a child starts from: %.1f MB)\n",
+              ResidentMegabytes());
   std::fflush(stdout);
   std::vector<Series> series(steps.size());
   for (int r = 0; r < rounds; ++r) {
@@ -105,6 +121,8 @@ inline std::vector<Series> RunRounds(int rounds, const std::vector<Step>& steps)
     }
     std::fprintf(stderr, "\n");
   }
+  const std::string heading = title + ", median of " + std::to_string(rounds) + " rounds";
+  std::printf("%-46s %8s %10s\n", heading.c_str(), "wall", "processor");
   return series;
 }
 
@@ -134,17 +152,6 @@ inline void PrintRatios(const std::string& label, const Series& work, const Seri
 // programs it runs (ksged, ksgen).
 inline std::filesystem::path ProgramDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
-// The resident memory of this process now, in MB. A child forked from it
-// starts with this much resident, so a child's peak below it says nothing.
-inline double ResidentMegabytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 // Runs `arguments` (the program first, a path) in a child process in

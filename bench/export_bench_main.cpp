@@ -112,11 +112,8 @@ int main(int argc, char** argv) {
            });
          }});
   }
-  std::printf("(the benchmark's own resident memory, which a child starts from: %.1f MB)\n",
-              bench::ResidentMegabytes());
-  const std::vector<bench::Series> series = bench::RunRounds(rounds, steps);
-
-  std::printf("%d persons, median of %d rounds%25s wall  processor\n", persons, rounds, "");
+  const std::vector<bench::Series> series =
+      bench::RunRounds(rounds, steps, std::to_string(persons) + " persons");
   for (size_t v = 0; v < kVariants.size(); ++v) {
     const Variant& variant = kVariants[v];
     const bench::Series& work = series[2 * v];
