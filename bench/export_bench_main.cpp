@@ -1,160 +1,143 @@
-// GEDCOM export benchmark: exports a whole database of 65,535 persons, every
-// one with all eleven supplementary records and a note file, and compares the
-// time side by side, in the same run, with copying the database's files and
-// writing a file of the export's size; then the standard GEDCOM 5.5.1 export
-// (--standard) of the same database beside the dialect export.
+// GEDCOM export benchmark: the whole-database export of a generated database
+// of 65,535 persons against the file work it cannot avoid, side by side in
+// one run.
 //
-//   export_bench [persons] [rounds]
+//   export_bench [persons] [rounds]     (default 65535 and 5)
 //
-// The export runs as the command-line export does (no screen). The baseline
-// reads every data and note file in 64 KiB blocks and writes a copy of it,
-// then writes a file as long as the GEDCOM file. Prints the median of the
-// rounds for each and their ratios.
-#include <fcntl.h>
+// The database gives every person all eleven supplementary records and a
+// note file, and a note file to many families; the records of each
+// supplementary file lie in an order unrelated to their owners, as records
+// entered over years lie (a second database holds the same records in their
+// owners' order). Each variant runs the built `ksged --export-all` in a child
+// process of its own, as a user starts it; its floor reads every data and
+// note file of the database once in 1 MiB blocks and writes a file of the
+// output's size. The rounds take turns between each variant and its floor;
+// printed are the medians of wall-clock and processor time, the median of
+// the rounds' ratios, and the export's peak memory.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench/bench_files.h"
 #include "bench/bench_timing.h"
-#include "config/config_state.h"
-#include "ksged/export_options.h"
-#include "ksged/export_output.h"
-#include "ksged/export_run.h"
-#include "ksged/ksged_program.h"
-#include "platform/dos_fs.h"
-#include "store/file_set.h"
-#include "tools/database_generator.h"
 
 namespace {
 
-using bench::Median;
-using bench::Seconds;
-
 namespace fs = std::filesystem;
-using bench::Clock;
+using bench::Timing;
 
-constexpr size_t kBlock = 64 * 1024;
+// One measured export: a row of this table is all a new variant needs.
+struct Variant {
+  std::string name;
+  std::string database;                // directory under the scratch directory
+  std::vector<std::string> arguments;  // of ksged
+  std::string output;                  // the file the export writes, in the database
+  std::string target;                  // of the ratio to the floor, if it has one
+};
 
-void Fail(const std::string& what) {
-  std::cerr << "export_bench: " << what << '\n';
-  std::exit(1);
-}
+const std::vector<Variant> kVariants = {
+    {"export, records scattered",
+     "scattered",
+     {"--export-all", "OUT.GED", "--force"},
+     "OUT.GED",
+     "within 2.5"},
+    {"export, records in owner order",
+     "ordered",
+     {"--export-all", "OUT.GED", "--force"},
+     "OUT.GED",
+     ""},
+    {"standard export (--standard), records scattered",
+     "scattered",
+     {"--export-all", "STD.GED", "--standard", "--force"},
+     "STD.GED",
+     ""},
+};
+// The standard export against the dialect export of the same database.
+constexpr size_t kStandardVariant = 2;
+constexpr size_t kDialectVariant = 0;
 
-uint64_t CopyFile(const fs::path& from, const fs::path& to, std::vector<char>& buffer) {
-  const int in = open(from.c_str(), O_RDONLY);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0) Fail("cannot copy " + from.string());
-  uint64_t total = 0;
-  for (;;) {
-    const ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0) Fail("read " + from.string());
-    if (got == 0) break;
-    if (write(out, buffer.data(), static_cast<size_t>(got)) != got) Fail("write " + to.string());
-    total += static_cast<uint64_t>(got);
-  }
-  close(in);
-  close(out);
-  return total;
-}
-
-// Copies every file below `from` into `to`, directories as they are.
-uint64_t CopyTree(const fs::path& from, const fs::path& to, std::vector<char>& buffer) {
-  uint64_t total = 0;
-  fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path target = to / fs::relative(entry.path(), from);
-    if (entry.is_directory())
-      fs::create_directories(target);
-    else
-      total += CopyFile(entry.path(), target, buffer);
-  }
-  return total;
-}
+// The databases the variants read: name and the generator's options.
+struct Database {
+  std::string name;
+  std::vector<std::string> options;
+};
+const std::vector<Database> kDatabases = {
+    {"scattered", {"--all-flags", "--notes", "1", "--scattered-records"}},
+    {"ordered", {"--all-flags", "--notes", "1"}},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t persons = argc > 1 ? static_cast<uint32_t>(std::stoul(argv[1])) : 65535;
-  const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : 3;
-
-  std::string pattern = (fs::temp_directory_path() / "ks_export_bench.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a temporary directory");
-  const fs::path root = pattern;
-  const fs::path program = root / "program";
-
-  tools::GeneratorOptions options;
-  options.persons = persons;
-  options.seed = 1;
-  options.allFlags = true;
-  options.noteShare = 1.0;
-  const Clock::time_point generating = Clock::now();
-  const tools::GeneratedDatabase generated = tools::GenerateDatabase(options, program.string());
-  std::printf("database: %u persons, %u families, %u person and %u family note files (%.1f s)\n",
-              generated.persons, generated.families, generated.personNoteFiles,
-              generated.familyNoteFiles, Seconds(generating));
-
-  const fs::path previous = fs::current_path();
-  fs::current_path(program);
-  std::vector<char> buffer(kBlock);
-  std::vector<double> exports, baselines, standards;
-  uint64_t outputSize = 0, standardSize = 0;
-  uint32_t exportLines = 0, standardLines = 0;
-  uint64_t copied = 0;
-  for (int round = 0; round < rounds; ++round) {
-    ksged::ResetProgramState();
-    std::ostringstream out;
-    const Clock::time_point exporting = Clock::now();
-    const int code =
-        ksged::RunExportCommandLine({"--export-all", "OUT.GED", "--force"}, out, std::cerr)
-            .value_or(-1);
-    exports.push_back(Seconds(exporting));
-    if (code != 0) Fail("the export failed with code " + std::to_string(code));
-    outputSize = fs::file_size(program / "OUT.GED");
-    exportLines = ksged::GedcomExport().ExportLineCount;
-
-    ksged::ResetProgramState();
-    const Clock::time_point standard = Clock::now();
-    const int standardCode =
-        ksged::RunExportCommandLine({"--export-all", "STD.GED", "--standard", "--force"}, out,
-                                    std::cerr)
-            .value_or(-1);
-    standards.push_back(Seconds(standard));
-    if (standardCode != 0)
-      Fail("the standard export failed with code " + std::to_string(standardCode));
-    standardSize = fs::file_size(program / "STD.GED");
-    standardLines = ksged::GedcomExport().ExportLineCount;
-
-    fs::remove_all(root / "copy");
-    const Clock::time_point copying = Clock::now();
-    copied = CopyTree(program / "DATA", root / "copy" / "DATA", buffer);
-    copied += CopyTree(program / "NOTES", root / "copy" / "NOTES", buffer);
-    if (!bench::WriteFileOfSize(root / "copy" / "OUT.GED", outputSize, buffer))
-      Fail("cannot write " + (root / "copy" / "OUT.GED").string());
-    baselines.push_back(Seconds(copying));
+  const int persons = argc > 1 ? std::atoi(argv[1]) : 65535;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (persons < 1 || persons > 65535 || rounds < 1) {
+    std::fprintf(stderr, "usage: export_bench [persons] [rounds]\n");
+    return 2;
   }
-  fs::current_path(previous);
+  std::string pattern = (fs::temp_directory_path() / "ks_export_bench.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path root = pattern;
+  const fs::path programs = bench::ProgramDirectory();
+  const std::string ksged = (programs / "ksged").string();
 
-  const double exportTime = Median(exports);
-  const double baselineTime = Median(baselines);
-  std::printf("export (median of %d): %.3f s, %llu bytes, %u lines\n", rounds, exportTime,
-              static_cast<unsigned long long>(outputSize), exportLines);
-  std::printf("copy %llu bytes of data and notes + write %llu bytes: %.3f s\n",
-              static_cast<unsigned long long>(copied), static_cast<unsigned long long>(outputSize),
-              baselineTime);
-  std::printf("export / baseline: %.2f (target: within 3)\n", exportTime / baselineTime);
-  const double standardTime = Median(standards);
-  std::printf("standard export (median of %d): %.3f s, %llu bytes, %u lines\n", rounds,
-              standardTime, static_cast<unsigned long long>(standardSize), standardLines);
-  std::printf("standard export / export: %.2f (target: within 1.3)\n", standardTime / exportTime);
+  for (const Database& d : kDatabases) {
+    std::vector<std::string> generate = {(programs / "ksgen").string(),
+                                         (root / d.name).string(),
+                                         "--persons",
+                                         std::to_string(persons),
+                                         "--seed",
+                                         "1"};
+    generate.insert(generate.end(), d.options.begin(), d.options.end());
+    const Timing made = bench::RunProgram(generate, root);
+    std::printf("database %s: %d persons (generated in %.1f s)\n", d.name.c_str(), persons,
+                made.seconds);
+  }
+
+  std::vector<bench::Step> steps;
+  std::vector<uint64_t> outputSizes(kVariants.size()), floorBytes(kVariants.size());
+  for (size_t v = 0; v < kVariants.size(); ++v) {
+    const Variant& variant = kVariants[v];
+    const fs::path database = root / variant.database;
+    std::vector<std::string> command = {ksged};
+    command.insert(command.end(), variant.arguments.begin(), variant.arguments.end());
+    steps.push_back({variant.name, [=, &outputSizes] {
+                       fs::remove(database / variant.output);
+                       const Timing t = bench::RunProgram(command, database);
+                       outputSizes[v] = fs::file_size(database / variant.output);
+                       return t;
+                     }});
+    steps.push_back(
+        {"floor", [=, &outputSizes, &floorBytes] {
+           const fs::path written = root / "FLOOR.GED";
+           fs::remove(written);
+           return bench::TimeHere([&] {
+             floorBytes[v] = bench::ReadFilesOnce({database / "DATA", database / "NOTES"});
+             bench::WriteFileOfSize(written, outputSizes[v]);
+           });
+         }});
+  }
+  const std::vector<bench::Series> series =
+      bench::RunRounds(rounds, steps, std::to_string(persons) + " persons");
+  for (size_t v = 0; v < kVariants.size(); ++v) {
+    const Variant& variant = kVariants[v];
+    const bench::Series& work = series[2 * v];
+    const bench::Series& floor = series[2 * v + 1];
+    std::printf("%s (%llu bytes)\n", variant.name.c_str(),
+                static_cast<unsigned long long>(outputSizes[v]));
+    bench::PrintMedians("export", work);
+    char floorLabel[80];
+    std::snprintf(floorLabel, sizeof floorLabel, "floor: read %.1f MB, write %.1f MB",
+                  static_cast<double>(floorBytes[v]) / 1e6,
+                  static_cast<double>(outputSizes[v]) / 1e6);
+    bench::PrintMedians(floorLabel, floor);
+    bench::PrintRatios("export / floor", work, floor, variant.target);
+  }
+  bench::PrintRatios("standard export / dialect export", series[2 * kStandardVariant],
+                     series[2 * kDialectVariant], "within 1.3");
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return 0;

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,18 +60,6 @@ double OpenAndLeave(const fs::path& dir) {
   return seconds;
 }
 
-double ReadEveryFileOnce(const fs::path& dir) {
-  const auto start = Clock::now();
-  std::vector<char> block(1 << 20);
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    }
-  }
-  return Seconds(start);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +80,7 @@ int main(int argc, char** argv) {
   std::vector<double> open, base, ratio;
   for (int r = 0; r < rounds; ++r) {
     open.push_back(OpenAndLeave(scratch));
-    base.push_back(ReadEveryFileOnce(scratch));
+    base.push_back(bench::TimeHere([&] { bench::ReadFilesOnce({scratch}); }).seconds);
     ratio.push_back(open.back() / base.back());
     std::fprintf(stderr, "round %d: open and leave %.4f s, read every file %.4f s\n", r + 1,
                  open.back(), base.back());

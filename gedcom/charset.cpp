@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "text/cp437.h"
@@ -147,6 +148,12 @@ void AppendCp437(std::string& out, char32_t ch) {
 
 // The end of the run of ASCII bytes that starts at `pos`.
 size_t AsciiRunEnd(std::string_view line, size_t pos) {
+  // Eight bytes at a time while none of them has its high bit set.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (uint64_t word = 0; pos + sizeof word <= line.size(); pos += sizeof word) {
+    std::memcpy(&word, line.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
   while (pos < line.size() && static_cast<uint8_t>(line[pos]) < 0x80) ++pos;
   return pos;
 }
@@ -344,6 +351,24 @@ std::string ConvertToCp437(std::string_view line, GedcomCharset charset) {
       break;
   }
   return std::string(line);
+}
+
+bool ConversionChangesLine(std::string_view line, GedcomCharset charset) {
+  switch (charset) {
+    case GedcomCharset::Utf8:
+    case GedcomCharset::Ansel:
+      return AsciiRunEnd(line, 0) < line.size();
+    case GedcomCharset::Windows1252: {
+      const auto& table = Windows1252Table();
+      return std::any_of(line.begin(), line.end(), [&table](char c) {
+        const Cp437Form& form = table[static_cast<uint8_t>(c)];
+        return form.length != 1 || form.bytes[0] != c;
+      });
+    }
+    case GedcomCharset::AsIs:
+      break;
+  }
+  return false;
 }
 
 }  // namespace gedcom

@@ -22,6 +22,10 @@ GedcomCharset CharsetFromHeaderValue(std::string_view value);
 
 // The code page 437 text of one line in the given set.
 std::string ConvertToCp437(std::string_view line, GedcomCharset charset);
+// Whether ConvertToCp437 changes the line: false when every byte stands for
+// itself (plain ASCII in UTF-8 and ANSEL, printable ASCII in ANSI), so that
+// a reader can keep such a line as it is.
+bool ConversionChangesLine(std::string_view line, GedcomCharset charset);
 
 // The UTF-8 form of the whole UTF-16 code units in `in`, in either byte
 // order. A high surrogate at the end is left for the next block (unless

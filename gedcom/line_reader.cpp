@@ -98,8 +98,11 @@ size_t GedcomLineReader::NextLineEnd() {
   return std::min(nextCarriageReturn_, nextLineFeed_);
 }
 
-void GedcomLineReader::AppendConverted(std::string& line, const std::string& raw) const {
-  line = ConvertToCp437(raw, charset_);
+// A line of a converted set is collected as it stands and converted only
+// when the conversion changes it, so that plain ASCII costs what it costs in
+// a file kept as it is.
+void GedcomLineReader::ConvertLine(std::string& line) const {
+  if (ConversionChangesLine(line, charset_)) line = ConvertToCp437(line, charset_);
   if (line.size() > kGedcomLineLength) line.resize(kGedcomLineLength);
 }
 
@@ -107,27 +110,25 @@ bool GedcomLineReader::ReadLine(std::string& line) {
   line.clear();
   const bool convert = charset_ != GedcomCharset::AsIs;
   const size_t limit = convert ? kRawLineLimit : kGedcomLineLength;
-  std::string raw;
-  std::string& collect = convert ? raw : line;
   for (;;) {
     while (position_ < fill_) {
       // The bytes up to the next line end (or the end of the block) at once.
       const uint8_t* start = buffer_.data() + position_;
       const uint8_t* end = buffer_.data() + fill_;
       const uint8_t* stop = buffer_.data() + NextLineEnd();
-      const size_t room = limit - std::min(limit, collect.size());
-      collect.append(reinterpret_cast<const char*>(start),
-                     std::min(room, static_cast<size_t>(stop - start)));
+      const size_t room = limit - std::min(limit, line.size());
+      line.append(reinterpret_cast<const char*>(start),
+                  std::min(room, static_cast<size_t>(stop - start)));
       position_ += static_cast<size_t>(stop - start);
       if (stop == end) break;
       ++position_;  // the line end
-      if (collect.empty()) continue;
-      if (convert) AppendConverted(line, raw);
+      if (line.empty()) continue;
+      if (convert) ConvertLine(line);
       return true;
     }
     if (atEnd_ || FillBlock() == 0) {
       atEnd_ = true;
-      if (convert) AppendConverted(line, raw);
+      if (convert) ConvertLine(line);
       return false;
     }
   }

@@ -72,7 +72,7 @@ class GedcomLineReader {
   size_t NextLineEnd();
   size_t NextInBlock(uint8_t byte) const;
   bool BlockLineBeginsWithAnyOf(std::span<const std::string_view> starts) const;
-  void AppendConverted(std::string& line, const std::string& raw) const;
+  void ConvertLine(std::string& line) const;
 
   platform::DosFile file_;
   std::optional<std::string> memory_;

@@ -49,10 +49,13 @@ void InstallBusGuard() {
   sigaction(SIGBUS, &guard, &previousBusAction);
 }
 
-// False when the copy met bytes the file no longer holds.
+// False when the copy met bytes the file no longer holds. The signal mask
+// is not saved (which would cost a host call per copy): the handler runs
+// with SA_NODEFER and an empty mask, so the mask it jumps back with is the
+// one of the copy.
 bool GuardedCopy(uint8_t* to, const uint8_t* from, size_t size) {
   sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) {
+  if (sigsetjmp(jump, 0) != 0) {
     copyJump = nullptr;
     return false;
   }

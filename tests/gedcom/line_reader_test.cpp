@@ -267,6 +267,31 @@ TEST(GedcomCharset, EveryCharacterOfALineConvertsAsTheCharacterAlone) {
             std::string("a\0b", 3));
 }
 
+// The reader keeps a line as it stands when ConversionChangesLine says the
+// conversion would not change it: for every set and every single byte, and
+// for lines of plain text, control bytes and accented letters, that answer
+// agrees with the conversion itself.
+TEST(GedcomCharset, ALineIsSaidToChangeExactlyWhenItsConversionChangesIt) {
+  std::vector<std::string> lines = {"",
+                                    "1 NAME John /Smith/",
+                                    "2 PLAC a\tb",
+                                    "2 DATE 1 JAN 1900\x7F",
+                                    std::string("a\0b", 3),
+                                    "Z\xC3\xBCrich",
+                                    "M\xE8re",
+                                    "\xE2"
+                                    "e",
+                                    "\xEF\xBB\xBF"
+                                    "0 HEAD"};
+  for (int byte = 0; byte < 256; ++byte)
+    lines.push_back("x" + std::string(1, static_cast<char>(byte)));
+  for (GedcomCharset set :
+       {GedcomCharset::AsIs, GedcomCharset::Utf8, GedcomCharset::Ansel, GedcomCharset::Windows1252})
+    for (const std::string& line : lines)
+      EXPECT_EQ(gedcom::ConversionChangesLine(line, set), gedcom::ConvertToCp437(line, set) != line)
+          << static_cast<int>(set) << " " << line;
+}
+
 TEST(GedcomLineTests, PositionsOfTagsAndIdentifiers) {
   EXPECT_TRUE(gedcom::TagAt3("2 TITL Rev.", "TITL"));
   EXPECT_TRUE(gedcom::TagAt3("1 TITL Dr", "TITL"));

@@ -3,10 +3,14 @@
 #include "ksged/export_run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include "export_test_fixture.h"
+#include "gmock/gmock.h"
 #include "ksged/ksged_program.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
@@ -447,21 +451,6 @@ TEST_F(ExportCommandTest, FullDiskIsDosError101AndDamagesNothing) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-// A note file whose name is taken by a directory is not taken for a missing
-// one: the export ends with DOS error 5 and the person keeps his note flag
-// (the program directory stays as it was, apart from the directory made).
-TEST_F(ExportCommandTest, ANoteFileThatIsADirectoryEndsTheExportAndKeepsTheFlag) {
-  Generate(false);
-  const std::string note = FirstNoteFile('P');
-  ASSERT_FALSE(note.empty());
-  fs::remove(Path(note));
-  fs::create_directory(Path(note));
-  const DirectorySnapshot before = Snapshot();
-  EXPECT_EQ(Command({"--export-all", "OUT.GED"}), 5);
-  EXPECT_NE(err_.str().find(fs::path(note).filename().string()), std::string::npos) << err_.str();
-  EXPECT_EQ(Snapshot(), before);
-}
-
 // No name on the command line writes over a file of the database or a
 // program file, --force or not, however it reaches the file; the whole
 // program directory stays byte for byte as it was.
@@ -513,6 +502,118 @@ TEST_F(ExportCommandTest, NoNameWritesOverTheDatabaseOrAProgramFile) {
           << err_.str();
       EXPECT_EQ(Snapshot(), before);
     }
+  }
+}
+
+// Files that change or fail while the export runs, each set off at the
+// export's fifth note file (the supplementary files are open and mapped by
+// then, their records scattered so that lookups read the mappings): the
+// command reports the DOS error, no signal ends the program, the old export
+// and every file of the database but the changed one stay as they were. A
+// supplementary file replaced under the run is read as it was when opened.
+TEST_F(ExportCommandTest, FilesThatChangeOrFailWhileTheExportRunsEndInTheirDosError) {
+  tools::GeneratorOptions options;
+  options.persons = 150;
+  options.seed = 7;
+  options.allFlags = true;
+  options.noteShare = 1.0;
+  options.scatteredRecords = true;
+  tools::GenerateDatabase(options, Path("").string());
+  const std::string event = "DATA/EVENT1.DAT";
+  const uint64_t eventSize = fs::file_size(Path(event));
+  // The last person's note file, read near the end of the run.
+  const std::string lastNote = "NOTES/P1/P150.NOT";
+  ASSERT_TRUE(HostFileExists(lastNote));
+  // Families are written after every person.
+  const std::string familyNote = FirstNoteFile('F');
+  ASSERT_FALSE(familyNote.empty());
+  ASSERT_EQ(Command({"--export-all", "OUT.GED"}), 0) << err_.str();
+  const Lines intact = WithoutDate(SplitCrLf(ReadHostFile("OUT.GED")));
+  WriteHostFile("OUT.GED", "the old export");
+  using platform::FileCall;
+  using platform::FileCallKind;
+  auto isNote = [](const FileCall& call) {
+    return call.hostPath.find("/NOTES/") != std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const ExportCommandTest&)> change;  // at the fifth note file
+    std::function<int(const FileCall&)> fault;             // errno for a host call
+    std::string changed;                                   // the file changed, if any
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"a supplementary file cut short",
+       [&](const ExportCommandTest& t) { fs::resize_file(t.Path(event), eventSize / 3); }, nullptr,
+       event, 100},
+      {"a supplementary file replaced",
+       [&](const ExportCommandTest& t) {
+         fs::copy_file(t.Path(event), t.Path("DATA/NEW.TMP"));
+         fs::resize_file(t.Path("DATA/NEW.TMP"), eventSize / 3);
+         fs::rename(t.Path("DATA/NEW.TMP"), t.Path(event));
+       },
+       nullptr, event, 0},
+      {"a note file that became a directory",
+       [&](const ExportCommandTest& t) {
+         fs::remove(t.Path(lastNote));
+         fs::create_directory(t.Path(lastNote));
+       },
+       nullptr, lastNote, 5},
+      {"a family's note file that became a directory",
+       [&](const ExportCommandTest& t) {
+         fs::remove(t.Path(familyNote));
+         fs::create_directory(t.Path(familyNote));
+       },
+       nullptr, familyNote, 5},
+      {"a read error of PERSON.DAT", nullptr,
+       [](const FileCall& call) {
+         return call.kind == FileCallKind::Read && call.hostPath.ends_with("/DATA/PERSON.DAT") &&
+                        call.offset > 0
+                    ? EIO
+                    : 0;
+       },
+       "", 100},
+      {"a read error of a supplementary file", nullptr,
+       [](const FileCall& call) {
+         return call.kind == FileCallKind::Read && call.hostPath.ends_with("/DATA/EVENT1.DAT") ? EIO
+                                                                                               : 0;
+       },
+       "", 100},
+      {"a read error of a note file", nullptr,
+       [&](const FileCall& call) {
+         return call.kind == FileCallKind::Read && isNote(call) ? EIO : 0;
+       },
+       "", 100},
+  };
+  const DirectorySnapshot before = Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int notesOpened = 0;
+    platform::FileFaultScope faults([&](const FileCall& call) {
+      if (call.kind == FileCallKind::Open && isNote(call) && ++notesOpened == 5 && c.change)
+        c.change(*this);
+      return c.fault ? c.fault(call) : 0;
+    });
+    EXPECT_EQ(Command({"--force", "--export-all", "OUT.GED"}), c.code) << err_.str();
+    DirectorySnapshot after = Snapshot();
+    if (c.code == 0) {
+      EXPECT_EQ(WithoutDate(SplitCrLf(after["OUT.GED"])), intact);
+      after["OUT.GED"] = before.at("OUT.GED");
+    } else {
+      EXPECT_NE(err_.str().find("KSGED: "), std::string::npos);
+    }
+    std::vector<std::string> differing;
+    for (const auto& [name, bytes] : before)
+      if (name != c.changed && (!after.contains(name) || after.at(name) != bytes))
+        differing.push_back(name);
+    for (const auto& entry : after)
+      if (entry.first != c.changed && !before.contains(entry.first))
+        differing.push_back(entry.first);
+    EXPECT_THAT(differing, ::testing::IsEmpty());
+    // The directory as it was for the next case.
+    for (const std::string& note : {lastNote, familyNote}) fs::remove_all(Path(note));
+    for (const auto& [name, bytes] : before)
+      if (bytes != "directory") WriteHostFile(name, bytes);
   }
 }
 

@@ -221,6 +221,7 @@ TEST_F(RecordCacheTest, MappedReadsOutOfOrderTakeNoHostReadsAndSeeWrites) {
   ASSERT_EQ(Read(5), FamilyBytes(5));  // out of order again: from the new mapping
   std::filesystem::resize_file(DataFile("FAMILY.DAT"), 10 * kFamilySize);
   EXPECT_EQ(ThrownDosError([] { Read(30); }), 100);
+  EXPECT_EQ(ThrownDosError([] { Read(25); }), 100);  // the guard still catches the next one
   CloseStoreFile(StoreFile::Family);
 }
 
