@@ -29,7 +29,7 @@ ExportWriter::ExportWriter(std::string_view dosName, ExportKind kind, char delim
   if (form_ != OutputForm::Table) return;
   TableSink header(delimiter_, true, text_);
   if (kind == ExportKind::Persons)
-    WalkPersonFields(store::PersonRecord{}, PersonSupplements{}, labels_, header);
+    WalkPersonFields(store::PersonView{}, SupplementViews{}, labels_, header);
   else
     WalkFamilyFields(store::FamilyRecord{}, header);
   file_.Write(text_);
@@ -40,8 +40,8 @@ void ExportWriter::Put() {
   ++records_;
 }
 
-void ExportWriter::WritePerson(const store::PersonRecord& person) {
-  LoadSupplements(person, supplements_);
+void ExportWriter::WritePerson(const store::PersonView& person) {
+  LoadSupplements(person.RecordNumber, person.PersonFlags, supplements_);
   text_.clear();
   if (form_ == OutputForm::Table) {
     TableSink row(delimiter_, false, text_);
@@ -73,7 +73,9 @@ uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
   const int32_t last = std::min(total, kHighestRecordNumber);
   uint32_t written = 0;
   for (int32_t n = 1; n <= last; ++n) {
-    const store::PersonRecord& person = store::ReadCachedPerson(static_cast<uint16_t>(n));
+    const store::PersonBytes bytes = store::ReadCachedPersonBytes(static_cast<uint16_t>(n));
+    store::PersonView person;
+    store::View(bytes, person);
     if (person.Deleted == 0) {
       Shown(progress, person.RecordNumber);
       out.WritePerson(person);
@@ -102,7 +104,9 @@ uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress) {
 }
 
 void ExportOnePerson(ExportWriter& out, uint16_t n, const ExportProgress& progress) {
-  const store::PersonRecord person = store::ReadPerson(n);
+  const store::PersonBytes bytes = store::ReadCachedPersonBytes(n);
+  store::PersonView person;
+  store::View(bytes, person);
   Shown(progress, person.RecordNumber);
   out.WritePerson(person);
 }

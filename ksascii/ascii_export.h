@@ -32,7 +32,7 @@ class ExportWriter {
   ExportWriter(std::string_view dosName, ExportKind kind, char delimiter,
                OutputForm form = OutputForm::Blocks);
   // The person's block (its supplementary records looked up).
-  void WritePerson(const store::PersonRecord& person);
+  void WritePerson(const store::PersonView& person);
   void WriteFamily(const store::FamilyRecord& family);
   // The rest written and the file put in place; failures throw DosError.
   void Close();
@@ -45,7 +45,7 @@ class ExportWriter {
   char delimiter_;
   OutputForm form_;
   EventLabels labels_;
-  PersonSupplements supplements_;
+  SupplementViews supplements_;
   std::string text_;
   uint32_t records_ = 0;
 };

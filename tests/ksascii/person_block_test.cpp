@@ -13,8 +13,9 @@ namespace {
 
 using store::SupplementaryKind;
 
-Lines Block(const store::PersonRecord& p, const ksascii::PersonSupplements& records,
-            char delimiter = ',', const ksascii::EventLabels& labels = {}) {
+template <class Person = store::PersonRecord, class Supplements = ksascii::PersonSupplements>
+Lines Block(const Person& p, const Supplements& records, char delimiter = ',',
+            const ksascii::EventLabels& labels = {}) {
   std::string text;
   ksascii::AppendPersonBlock(p, records, labels, delimiter, text);
   return SplitCrLf(text);
@@ -28,9 +29,11 @@ size_t FieldCount(const std::string& line, char delimiter) {
 class PersonBlockTest : public KsasciiTest {
  protected:
   Lines Export(uint16_t n, char delimiter = ',') {
-    ksascii::PersonSupplements records;
-    const store::PersonRecord p = store::ReadPerson(n);
-    ksascii::LoadSupplements(p, records);
+    ksascii::SupplementViews records;
+    const store::PersonBytes bytes = store::ReadCachedPersonBytes(n);
+    store::PersonView p;
+    store::View(bytes, p);
+    ksascii::LoadSupplements(p.RecordNumber, p.PersonFlags, records);
     return Block(p, records, delimiter, ksascii::EventLabelsOfDatabase());
   }
 };
