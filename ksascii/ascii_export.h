@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ksascii/block_lines.h"
 #include "ksascii/person_block.h"
 #include "platform/dos_file.h"
 #include "store/family_record.h"
@@ -39,14 +40,17 @@ class ExportWriter {
   uint32_t RecordsWritten() const { return records_; }
 
  private:
-  void Put();
+  // The records written out since the last call go to the file once they
+  // fill a large block (`all`: whatever they hold).
+  void Written(bool all);
 
   platform::TextWriter file_;
-  char delimiter_;
   OutputForm form_;
   EventLabels labels_;
   SupplementViews supplements_;
-  std::string text_;
+  char delimiter_;
+  BlockSink blocks_;  // the blocks written out
+  std::string rows_;  // the table rows written out
   uint32_t records_ = 0;
 };
 

@@ -18,11 +18,11 @@ namespace ksascii {
 
 constexpr size_t kLabelWidth = 19;
 
-// Appends the block format's lines to `out` (whole once the sink is gone).
+// Writes the block format's lines into a buffer of its own, which grows as
+// needed and keeps its room for the next records after Clear.
 class BlockSink final : public FieldSink {
  public:
-  BlockSink(char delimiter, std::string& out);
-  ~BlockSink() override;
+  explicit BlockSink(char delimiter);
   BlockSink(const BlockSink&) = delete;
   BlockSink& operator=(const BlockSink&) = delete;
   void BeginLine(std::string_view label) override;
@@ -31,30 +31,33 @@ class BlockSink final : public FieldSink {
   void Boolean(const FieldName& name, bool value) override;
   void EndLine(bool delimiterAfterLast = false) override;
   void EndRecord() override;
+  // The lines written since the last Clear.
+  std::string_view Written() const { return {out_.data(), used_}; }
+  void Clear() { used_ = 0; }
 
  private:
-  // The text is put straight into out's characters, which grow ahead of it;
-  // out is cut to the text at the end.
+  // The characters go straight into out_, which grows ahead of them (used_
+  // of them written).
+  char* Room(size_t n) {
+    if (used_ + n > out_.size()) out_.resize(std::max(2 * out_.size(), used_ + n + 4096));
+    return out_.data() + used_;
+  }
   void Put(char c) {
-    Room(1);
-    out_[used_++] = c;
+    *Room(1) = c;
+    ++used_;
   }
   void Put(std::string_view text) {
-    Room(text.size());
-    text.copy(out_.data() + used_, text.size());
+    text.copy(Room(text.size()), text.size());
     used_ += text.size();
-  }
-  void Room(size_t n) {
-    if (used_ + n > out_.size()) out_.resize(std::max(2 * out_.size(), used_ + n + 4096));
   }
 
   char delimiter_;
-  std::string& out_;
-  size_t used_;
-  // The characters a text field cannot keep: CR and LF always, the
-  // delimiter in the replaced fields.
-  std::array<bool, 256> changedAlways_{};
-  std::array<bool, 256> changedWhenReplaced_{};
+  std::string out_;
+  size_t used_ = 0;
+  // Each character as a text field writes it: CR and LF as blanks always
+  // (kept), the delimiter as "_" in the replaced fields (replaced).
+  std::array<char, 256> kept_{};
+  std::array<char, 256> replaced_{};
 };
 
 }  // namespace ksascii

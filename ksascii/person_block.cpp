@@ -332,8 +332,9 @@ template void WalkPersonFields(const store::PersonView&, const SupplementViews&,
 template <class Person, class Supplements>
 void AppendPersonBlock(const Person& person, const Supplements& records, const EventLabels& labels,
                        char delimiter, std::string& out) {
-  BlockSink sink(delimiter, out);
+  BlockSink sink(delimiter);
   WalkPersonFields(person, records, labels, sink);
+  out.append(sink.Written());
 }
 
 template void AppendPersonBlock(const store::PersonRecord&, const PersonSupplements&,
