@@ -16,7 +16,7 @@ namespace {
 constexpr int kErrRead = 100;
 // ---- The bus-error guard ----
 //
-// Only the copies Guarded runs touch mapped bytes. While they copy, a bus error (the
+// Only GuardedCopy touches mapped bytes. While it copies, a bus error (the
 // bytes are gone from the file) jumps back into it; any other bus error goes
 // to the handler that was there before (the terminal's crash handler).
 
@@ -45,17 +45,15 @@ void InstallBusGuard() {
   sigaction(SIGBUS, &guard, &previousBusAction);
 }
 
-// Runs `copy` (which reads mapped bytes); false when it met bytes the file
-// no longer holds.
-template <class Copy>
-bool Guarded(Copy copy) {
+// False when the copy met bytes the file no longer holds.
+bool GuardedCopy(uint8_t* to, const uint8_t* from, size_t size) {
   sigjmp_buf jump;
   if (sigsetjmp(jump, 1) != 0) {
     copyJump = nullptr;
     return false;
   }
   copyJump = &jump;
-  copy();
+  std::memcpy(to, from, size);
   copyJump = nullptr;
   return true;
 }
@@ -103,22 +101,7 @@ void MappedFile::Unmap() {
 
 bool MappedFile::CopyAt(uint64_t offset, std::span<uint8_t> out) {
   if (offset > size_ || out.size() > size_ - offset) return false;
-  if (!Guarded([&] { std::memcpy(out.data(), bytes_ + offset, out.size()); }))
-    FailDos(kErrRead, hostPath_);
-  return true;
-}
-
-bool MappedFile::CopySlices(uint64_t offset, uint64_t stride, size_t width,
-                            std::span<uint8_t> out) {
-  const size_t count = width == 0 ? 0 : out.size() / width;
-  if (count == 0) return true;
-  const uint64_t end = offset + (count - 1) * stride + width;  // of the last slice
-  if (offset > size_ || end > size_ || end < offset) return false;
-  const auto copy = [&] {
-    for (size_t i = 0; i < count; ++i)
-      std::memcpy(out.data() + i * width, bytes_ + offset + i * stride, width);
-  };
-  if (!Guarded(copy)) FailDos(kErrRead, hostPath_);
+  if (!GuardedCopy(out.data(), bytes_ + offset, out.size())) FailDos(kErrRead, hostPath_);
   return true;
 }
 

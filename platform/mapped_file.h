@@ -30,10 +30,6 @@ class MappedFile {
   // returns true; false when they do not. Bytes the file lost since it was
   // mapped throw DosError 100 with the file's host name.
   bool CopyAt(uint64_t offset, std::span<uint8_t> out);
-  // The same for slices of `width` bytes at offset, offset + stride, ...
-  // (out.size() / width of them, side by side in out), such as one field of
-  // every record: the pages between them are mapped, never copied.
-  bool CopySlices(uint64_t offset, uint64_t stride, size_t width, std::span<uint8_t> out);
 
  private:
   MappedFile() = default;

@@ -53,10 +53,11 @@ struct FieldViewReader {
   SpanReader in;
   void Word(size_t offset, uint16_t& v) const { v = in.Word(offset); }
   void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
-  void Text(size_t offset, size_t maxLength, std::string_view& s) const {
+  // Inlined into the field list, which calls them for every text.
+  [[gnu::always_inline]] void Text(size_t offset, size_t maxLength, std::string_view& s) const {
     s = in.PrefixedTextView(offset, maxLength);
   }
-  void Fixed(size_t offset, size_t width, std::string_view& s) const {
+  [[gnu::always_inline]] void Fixed(size_t offset, size_t width, std::string_view& s) const {
     s = in.FixedTextView(offset, width);
   }
 };

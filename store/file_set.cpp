@@ -460,34 +460,6 @@ size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {
   return static_cast<size_t>(got / size);
 }
 
-size_t ReadRecordSlices(StoreFile file, uint32_t first, size_t offset, size_t width,
-                        std::span<uint8_t> out) {
-  const uint64_t size = RecordSize(file);
-  const size_t wanted = out.size() / width;
-  if (std::optional<MappedRecords>& mapped = Store().mappings[Index(file)]) {
-    // The mapping serves when it holds every record asked for.
-    const uint64_t mappedRecords = mapped->file.Size() / size;
-    if (first + uint64_t{wanted} <= mappedRecords &&
-        mapped->file.CopySlices(first * size + offset, size, width, out.first(wanted * width)))
-      return wanted;
-  }
-  // Through the file, a block of records at a time.
-  constexpr size_t kBlockRecords = 2048;
-  std::vector<uint8_t> block(kBlockRecords * size);
-  size_t done = 0;
-  while (done < wanted) {
-    const size_t asked = std::min(kBlockRecords, wanted - done);
-    const size_t got = ReadRecords(file, first + static_cast<uint32_t>(done),
-                                   std::span<uint8_t>(block).first(asked * size));
-    for (size_t i = 0; i < got; ++i)
-      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(i * size + offset), width,
-                  out.begin() + static_cast<std::ptrdiff_t>((done + i) * width));
-    done += got;
-    if (got < asked) break;  // the file ended early
-  }
-  return done;
-}
-
 void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes) {
   CheckSize(file, bytes.size());
   FailIfReadOnly(file);

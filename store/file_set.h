@@ -338,14 +338,6 @@ void WriteRecord(StoreFile file, uint16_t n, std::span<const uint8_t> bytes);
 // file). Fails as ReadRecord for a file that is not open or a host error.
 size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out);
 
-// The `width` bytes at `offset` of each record first, first+1, ... (one
-// field of each) side by side into out (out.size() / width of them);
-// returns how many records were read (fewer at the end of the file). A
-// mapped file (MapStoreFile) gives them without reading the records' other
-// bytes. Fails as ReadRecords.
-size_t ReadRecordSlices(StoreFile file, uint32_t first, size_t offset, size_t width,
-                        std::span<uint8_t> out);
-
 // Typed forms for the record structs (family, supplementary, index entries).
 template <class Record>
 concept DiskRecord = requires {

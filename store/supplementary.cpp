@@ -9,12 +9,11 @@ namespace store {
 namespace {
 
 constexpr size_t kDate = 13, kCode = 1, kLine = 32;
-constexpr size_t kOwnerOffset = 2;
 
 template <class R, class Io>
 void Head(R& r, Io& io) {
   io.Word(0, r.RecordNumber);
-  io.Word(kOwnerOffset, r.OwnerRecord);
+  io.Word(2, r.OwnerRecord);
 }
 
 template <class R, class Io>
@@ -185,7 +184,7 @@ std::string_view FileNameOf(SupplementaryKind kind) {
 }
 
 uint16_t OwnerOf(std::span<const uint8_t> recordBytes) {
-  return SpanReader(recordBytes).Word(kOwnerOffset);
+  return SpanReader(recordBytes).Word(2);
 }
 
 // ---- The literal scan ----
@@ -231,14 +230,25 @@ std::span<const uint16_t> OwnerIndex::RecordsOf(uint16_t owner) const {
 OwnerIndex BuildOwnerIndex(SupplementaryKind kind) {
   const StoreFile file = FileOf(kind);
   StoreFileGuard guard(file);
+  const size_t size = RecordSizeOf(kind);
   OwnerIndex index;
   index.count = Count(file);
 
-  // The owner word of every record, in one pass over the file.
-  std::vector<uint8_t> words(static_cast<size_t>(std::max(index.count, 0)) * 2);
-  const size_t read = ReadRecordSlices(file, 1, kOwnerOffset, 2, words);
-  std::vector<uint16_t> owners(read);
-  for (size_t i = 0; i < read; ++i) owners[i] = SpanReader(words).Word(2 * i);
+  // One pass over the file, a block of records at a time.
+  std::vector<uint16_t> owners;
+  owners.reserve(static_cast<size_t>(std::max(index.count, 0)));
+  constexpr size_t kBlockRecords = 2048;
+  std::vector<uint8_t> block(kBlockRecords * size);
+  for (int32_t first = 1; first <= index.count;) {
+    const size_t wanted =
+        std::min<size_t>(kBlockRecords, static_cast<size_t>(index.count - first + 1));
+    const size_t got = ReadRecords(file, static_cast<uint32_t>(first),
+                                   std::span<uint8_t>(block).first(wanted * size));
+    for (size_t i = 0; i < got; ++i)
+      owners.push_back(OwnerOf(std::span<const uint8_t>(block).subspan(i * size, size)));
+    if (got < wanted) break;  // the file ended early: the scan stops there too
+    first += static_cast<int32_t>(got);
+  }
 
   // Counting sort by owner keeps file order within each owner.
   constexpr size_t kOwners = 65536;

@@ -224,36 +224,4 @@ TEST_F(RecordCacheTest, MappedReadsOutOfOrderTakeNoHostReadsAndSeeWrites) {
   CloseStoreFile(StoreFile::Family);
 }
 
-// One field of each record (3 bytes at offset 5), as the owner index reads
-// its owner words: through the file, or from the mapping without host
-// reads, the same bytes; fewer where the file ends, a partial record not
-// counted; a file cut under the mapping is a read error (100).
-TEST_F(RecordCacheTest, RecordSlicesComeFromTheMappingOrTheFileAlike) {
-  OpenFamilies(FamilyImage(40, 100), platform::BlockCacheOptions{});
-  const auto slices = [](uint32_t first, size_t count) {
-    Bytes out(count * 3);
-    out.resize(ReadRecordSlices(StoreFile::Family, first, 5, 3, out) * 3);
-    return out;
-  };
-  Bytes expected;
-  for (int n = 2; n <= 40; ++n) {
-    const Bytes r = FamilyBytes(n);
-    expected.insert(expected.end(), r.begin() + 5, r.begin() + 8);
-  }
-  EXPECT_EQ(slices(2, 39), expected);
-  EXPECT_EQ(slices(2, 3000), expected);  // more records than a block of the file
-  MapStoreFile(StoreFile::Family);
-  int hostReads = 0;
-  platform::FileFaultScope count([&hostReads](const platform::FileCall& call) {
-    if (call.kind == platform::FileCallKind::Read) ++hostReads;
-    return 0;
-  });
-  EXPECT_EQ(slices(2, 39), expected);
-  EXPECT_EQ(hostReads, 0);
-  EXPECT_EQ(slices(2, 50), expected);  // beyond the mapping: through the file
-  std::filesystem::resize_file(DataFile("FAMILY.DAT"), 10 * kFamilySize);
-  EXPECT_EQ(ThrownDosError([&] { slices(2, 39); }), 100);
-  CloseStoreFile(StoreFile::Family);
-}
-
 }  // namespace
