@@ -12,6 +12,11 @@
 // The layouts after these two words are given beside each record below. Bytes
 // of a text slot after its text are not interpreted: every record keeps the
 // bytes it was read from in `diskBytes` and Pack writes its fields over them.
+//
+// Each record's fields are one template on the type of its texts: the record
+// (EventRecord, ...: std::string texts and diskBytes) and its view form
+// (EventView, ...: std::string_view texts into the bytes it was read from,
+// valid while those bytes are), for runs that only copy the texts out.
 #pragma once
 
 #include <array>
@@ -286,9 +291,6 @@ struct NotesRecord : BasicNotesRecord<std::string> {
 };
 using NotesView = BasicNotesRecord<std::string_view>;
 
-// The view form of each record (EventView, ...): its texts are views of the
-// bytes it was read from, valid while those bytes are.
-//
 // Codecs. Unpack keeps the bytes in diskBytes; a short span reads as if
 // zero-filled. Pack writes every field over diskBytes (texts cut to their
 // maximum length).

@@ -4,6 +4,8 @@
 #include "ksascii/person_block.h"
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 #include "ksascii/ascii_export.h"
 #include "ksascii_fixture.h"
@@ -167,6 +169,49 @@ TEST_F(PersonBlockTest, SupplementaryRecordsOfDamagedAndUnusualFiles) {
             "FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,TRUE,FALSE,FALSE");
   EXPECT_EQ(four[27], "Misc Info line 1...,0,0,,,,,");
   EXPECT_EQ(Export(0)[26], "Source Info........,0,0,");
+}
+
+// The exports read the records as views of their bytes: the block of the
+// view form is the block of the memory form, for bytes of every kind
+// (texts ending early or filling their field, length bytes beyond their
+// slot, the delimiter, CR, LF and high bytes inside texts).
+TEST(PersonBlock, TheViewFormWritesTheBlockOfTheMemoryForm) {
+  std::mt19937 random(17);
+  const auto randomBytes = [&random](auto& bytes) {
+    for (auto& b : bytes) {
+      const unsigned pick = random() % 4;
+      b = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? "|\r\n5"[random() % 4] : random());
+    }
+  };
+  for (int round = 0; round < 50; ++round) {
+    store::PersonBytes personBytes;
+    randomBytes(personBytes);
+    store::PersonRecord person;
+    store::Unpack(personBytes, person);
+    store::PersonView personView;
+    store::View(personBytes, personView);
+    ksascii::PersonSupplements records;
+    ksascii::SupplementViews views;
+    const auto both = [&](SupplementaryKind kind, auto& record, auto& view) {
+      std::vector<uint8_t>& bytes = views.bytes[static_cast<size_t>(kind)];
+      bytes.resize(store::RecordSizeOf(kind));
+      randomBytes(bytes);
+      store::Unpack(bytes, record);
+      store::View(bytes, view);
+    };
+    both(SupplementaryKind::Event1, records.event1, views.event1);
+    both(SupplementaryKind::Event2, records.event2, views.event2);
+    both(SupplementaryKind::Census, records.census, views.census);
+    both(SupplementaryKind::Address, records.address, views.address);
+    both(SupplementaryKind::NameChange, records.nameChange, views.nameChange);
+    both(SupplementaryKind::Immigration, records.immigration, views.immigration);
+    both(SupplementaryKind::PassengerList, records.passengerList, views.passengerList);
+    both(SupplementaryKind::Ssn, records.ssn, views.ssn);
+    both(SupplementaryKind::Source, records.source, views.source);
+    both(SupplementaryKind::Misc, records.misc, views.misc);
+    both(SupplementaryKind::Notes, records.notes, views.notes);
+    ASSERT_EQ(Block(personView, views, '|'), Block(person, records, '|')) << "round " << round;
+  }
 }
 
 TEST_F(PersonBlockTest, EveryRecordOfAGeneratedPersonWithAllFlags) {
