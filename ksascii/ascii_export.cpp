@@ -23,47 +23,53 @@ void Shown(const ExportProgress& progress, uint16_t record) {
 ExportWriter::ExportWriter(std::string_view dosName, ExportKind kind, char delimiter,
                            OutputForm form)
     : file_(platform::TextWriter::Replace(dosName)),
-      delimiter_(delimiter),
       form_(form),
-      labels_(EventLabelsOfDatabase()) {
+      labels_(EventLabelsOfDatabase()),
+      delimiter_(delimiter),
+      blocks_(delimiter) {
   if (form_ != OutputForm::Table) return;
-  TableSink header(delimiter_, true, text_);
+  TableSink header(delimiter_, true, rows_);
   if (kind == ExportKind::Persons)
-    WalkPersonFields(store::PersonRecord{}, PersonSupplements{}, labels_, header);
+    WalkPersonFields(store::PersonView{}, SupplementViews{}, labels_, header);
   else
     WalkFamilyFields(store::FamilyRecord{}, header);
-  file_.Write(text_);
 }
 
-void ExportWriter::Put() {
-  file_.Write(text_);
-  ++records_;
+void ExportWriter::Written(bool all) {
+  // Blocks of this size go to the file without a copy into its buffer.
+  constexpr size_t kLargeBlock = 256 * 1024;
+  const std::string_view text = form_ == OutputForm::Table ? rows_ : blocks_.Written();
+  if (!all && text.size() < kLargeBlock) return;
+  file_.Write(text);
+  rows_.clear();
+  blocks_.Clear();
 }
 
-void ExportWriter::WritePerson(const store::PersonRecord& person) {
-  LoadSupplements(person, supplements_);
-  text_.clear();
+void ExportWriter::WritePerson(const store::PersonView& person) {
+  LoadSupplements(person.RecordNumber, person.PersonFlags, supplements_);
   if (form_ == OutputForm::Table) {
-    TableSink row(delimiter_, false, text_);
+    TableSink row(delimiter_, false, rows_);
     WalkPersonFields(person, supplements_, labels_, row);
   } else {
-    AppendPersonBlock(person, supplements_, labels_, delimiter_, text_);
+    WalkPersonFields(person, supplements_, labels_, blocks_);
   }
-  Put();
+  ++records_;
+  Written(false);
 }
 
 void ExportWriter::WriteFamily(const store::FamilyRecord& family) {
-  text_.clear();
   if (form_ == OutputForm::Table) {
-    TableSink row(delimiter_, false, text_);
+    TableSink row(delimiter_, false, rows_);
     WalkFamilyFields(family, row);
   } else {
-    AppendFamilyBlock(family, delimiter_, text_);
+    WalkFamilyFields(family, blocks_);
   }
-  Put();
+  ++records_;
+  Written(false);
 }
 
 void ExportWriter::Close() {
+  Written(true);
   file_.Close();
 }
 
@@ -73,7 +79,9 @@ uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
   const int32_t last = std::min(total, kHighestRecordNumber);
   uint32_t written = 0;
   for (int32_t n = 1; n <= last; ++n) {
-    const store::PersonRecord& person = store::ReadCachedPerson(static_cast<uint16_t>(n));
+    const store::PersonBytes bytes = store::ReadCachedPersonBytes(static_cast<uint16_t>(n));
+    store::PersonView person;
+    store::View(bytes, person);
     if (person.Deleted == 0) {
       Shown(progress, person.RecordNumber);
       out.WritePerson(person);
@@ -102,7 +110,9 @@ uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress) {
 }
 
 void ExportOnePerson(ExportWriter& out, uint16_t n, const ExportProgress& progress) {
-  const store::PersonRecord person = store::ReadPerson(n);
+  const store::PersonBytes bytes = store::ReadCachedPersonBytes(n);
+  store::PersonView person;
+  store::View(bytes, person);
   Shown(progress, person.RecordNumber);
   out.WritePerson(person);
 }

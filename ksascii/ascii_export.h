@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ksascii/block_lines.h"
 #include "ksascii/person_block.h"
 #include "platform/dos_file.h"
 #include "store/family_record.h"
@@ -32,21 +33,24 @@ class ExportWriter {
   ExportWriter(std::string_view dosName, ExportKind kind, char delimiter,
                OutputForm form = OutputForm::Blocks);
   // The person's block (its supplementary records looked up).
-  void WritePerson(const store::PersonRecord& person);
+  void WritePerson(const store::PersonView& person);
   void WriteFamily(const store::FamilyRecord& family);
   // The rest written and the file put in place; failures throw DosError.
   void Close();
   uint32_t RecordsWritten() const { return records_; }
 
  private:
-  void Put();
+  // The records written out since the last call go to the file once they
+  // fill a large block (`all`: whatever they hold).
+  void Written(bool all);
 
   platform::TextWriter file_;
-  char delimiter_;
   OutputForm form_;
   EventLabels labels_;
-  PersonSupplements supplements_;
-  std::string text_;
+  SupplementViews supplements_;
+  char delimiter_;
+  BlockSink blocks_;  // the blocks written out
+  std::string rows_;  // the table rows written out
   uint32_t records_ = 0;
 };
 

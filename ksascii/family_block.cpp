@@ -49,8 +49,9 @@ template void WalkFamilyFields(const store::FamilyRecord&, BlockSink&);
 template void WalkFamilyFields(const store::FamilyRecord&, TableSink&);
 
 void AppendFamilyBlock(const store::FamilyRecord& family, char delimiter, std::string& out) {
-  BlockSink sink(delimiter, out);
+  BlockSink sink(delimiter);
   WalkFamilyFields(family, sink);
+  out.append(sink.Written());
 }
 
 }  // namespace ksascii

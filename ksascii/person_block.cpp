@@ -1,6 +1,7 @@
 #include "ksascii/person_block.h"
 
 #include <array>
+#include <type_traits>
 
 #include "config/config_state.h"
 #include "ksascii/block_lines.h"
@@ -15,23 +16,23 @@ using store::SupplementaryKind;
 constexpr bool R = true;   // the block format replaces the delimiter in it
 constexpr bool K = false;  // kept as it is
 
-// Unpack fills every field of a record found, so only a record not found
-// starts again from zeros.
-template <class Record>
-void LoadOne(const store::PersonRecord& person, SupplementaryKind kind, Record& record) {
-  if (store::TestFlag(person.PersonFlags, store::FlagBitOf(kind))) {
-    if (const auto n = store::FindSupplementaryNumberIndexed(kind, person.RecordNumber)) {
-      store::StoreFileGuard open(store::FileOf(kind));  // open already during a run
-      store::ReadRecord(store::FileOf(kind), *n, record);
-      return;
-    }
+// The person's record of the kind, if the flag is set and the file holds
+// one; else the all-zero record.
+template <class View>
+void LoadOne(uint16_t person, uint16_t flags, SupplementaryKind kind, std::vector<uint8_t>& bytes,
+             View& record) {
+  if (store::TestFlag(flags, store::FlagBitOf(kind)) &&
+      store::FindSupplementaryIndexed(kind, person, bytes)) {
+    store::View(bytes, record);
+    return;
   }
-  record = Record{};
+  record = View{};
 }
 
 // Lines 1 to 9: the person record.
-template <class Sink>
-void WalkPersonRecord(const store::PersonRecord& p, Sink& s) {
+template <class Person, class Sink>
+void WalkPersonRecord(const Person& p, Sink& s) {
+  using Text = std::remove_cvref_t<decltype(p.Sex)>;
   s.BeginLine("Person Record #");
   s.Number({.base = "RecordNumber"}, p.RecordNumber);
   s.EndLine();
@@ -56,10 +57,9 @@ void WalkPersonRecord(const store::PersonRecord& p, Sink& s) {
   struct EventNames {
     std::string_view date, code, place, placeCode;
   };
-  const auto event = [&s](std::string_view label, const EventNames& names, const std::string* kind,
-                          const std::string& date, const std::string& code,
-                          const std::array<std::string, 4>& places,
-                          const std::array<std::string, 4>& placeCodes) {
+  const auto event = [&s](std::string_view label, const EventNames& names, const Text* kind,
+                          const Text& date, const Text& code, const std::array<Text, 4>& places,
+                          const std::array<Text, 4>& placeCodes) {
     s.BeginLine(label);
     if (kind) s.Text({.base = "BurialKind"}, *kind, R);
     s.Text({.base = names.date}, date, R);
@@ -85,7 +85,7 @@ void WalkPersonRecord(const store::PersonRecord& p, Sink& s) {
   s.BeginLine("Spouse info");
   s.Number({.base = "SpouseCount"}, p.SpouseCount);
   for (int k = 0; k < store::kMaxSpouses; ++k) {
-    const store::SpouseEntry& e = p.Spouses[k];
+    const auto& e = p.Spouses[k];
     const int i = k + 1;
     s.Number({.group = "Spouses", .groupIndex = i, .base = "SpouseRecord"}, e.SpouseRecord);
     s.Number({.group = "Spouses", .groupIndex = i, .base = "SpouseFamily"}, e.SpouseFamily);
@@ -113,9 +113,8 @@ void Owner(std::string_view file, const Record& r, Sink& s) {
   s.Number({.file = file, .base = "OwnerRecord"}, r.OwnerRecord);
 }
 
-template <class Sink>
-void WalkEvent(std::string_view file, std::string_view label, const store::EventRecord& r,
-               Sink& s) {
+template <class Record, class Sink>
+void WalkEvent(std::string_view file, std::string_view label, const Record& r, Sink& s) {
   s.BeginLine(label);
   Owner(file, r, s);
   s.Text({.file = file, .base = "EventDate"}, r.EventDate, R);
@@ -126,8 +125,8 @@ void WalkEvent(std::string_view file, std::string_view label, const store::Event
   s.EndLine();
 }
 
-template <class Sink>
-void WalkCensus(const store::CensusRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkCensus(const Record& r, Sink& s) {
   constexpr std::string_view f = "CENS";
   s.BeginLine("Census info ln 1");
   Owner(f, r, s);
@@ -144,8 +143,8 @@ void WalkCensus(const store::CensusRecord& r, Sink& s) {
   }
 }
 
-template <class Sink>
-void WalkAddress(const store::AddressRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkAddress(const Record& r, Sink& s) {
   constexpr std::string_view f = "ADDR";
   s.BeginLine("Last Known Addr");
   Owner(f, r, s);
@@ -158,8 +157,8 @@ void WalkAddress(const store::AddressRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkNameChange(const store::NameChangeRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkNameChange(const Record& r, Sink& s) {
   constexpr std::string_view f = "NAMECH";
   s.BeginLine("Name Change info");
   Owner(f, r, s);
@@ -175,8 +174,8 @@ void WalkNameChange(const store::NameChangeRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkImmigration(const store::ImmigrationRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkImmigration(const Record& r, Sink& s) {
   constexpr std::string_view f = "IMMI";
   s.BeginLine("Immigration info");
   Owner(f, r, s);
@@ -190,8 +189,8 @@ void WalkImmigration(const store::ImmigrationRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkPassengerList(const store::PassengerListRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkPassengerList(const Record& r, Sink& s) {
   constexpr std::string_view f = "LIST";
   s.BeginLine("Pass List info");
   Owner(f, r, s);
@@ -206,8 +205,8 @@ void WalkPassengerList(const store::PassengerListRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkSsn(const store::SsnRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkSsn(const Record& r, Sink& s) {
   constexpr std::string_view f = "SSN";
   s.BeginLine("SSN Info");
   Owner(f, r, s);
@@ -218,8 +217,8 @@ void WalkSsn(const store::SsnRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkSource(const store::SourceRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkSource(const Record& r, Sink& s) {
   constexpr std::string_view f = "SOURCE";
   s.BeginLine("Source Info");
   Owner(f, r, s);
@@ -227,8 +226,8 @@ void WalkSource(const store::SourceRecord& r, Sink& s) {
   s.EndLine();
 }
 
-template <class Sink>
-void WalkMisc(const store::MiscRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkMisc(const Record& r, Sink& s) {
   constexpr std::string_view f = "MISC";
   s.BeginLine("Misc Info line 1");
   Owner(f, r, s);
@@ -255,7 +254,7 @@ void WalkMisc(const store::MiscRecord& r, Sink& s) {
   // The only line that ends with the delimiter.
   s.BeginLine("Misc Info line 4");
   for (int k = 0; k < 4; ++k) {
-    const store::Achievement& a = r.Achievement[k];
+    const auto& a = r.Achievement[k];
     const int i = k + 1;
     s.Text({.file = f, .group = "Achievement", .groupIndex = i, .base = "AchievementDate"},
            a.AchievementDate, R);
@@ -267,8 +266,8 @@ void WalkMisc(const store::MiscRecord& r, Sink& s) {
   s.EndLine(true);
 }
 
-template <class Sink>
-void WalkNotes(const store::NotesRecord& r, Sink& s) {
+template <class Record, class Sink>
+void WalkNotes(const Record& r, Sink& s) {
   constexpr std::string_view f = "NOTES";
   s.BeginLine("Int Notes line 1");
   Owner(f, r, s);
@@ -285,18 +284,21 @@ void WalkNotes(const store::NotesRecord& r, Sink& s) {
 
 }  // namespace
 
-void LoadSupplements(const store::PersonRecord& person, PersonSupplements& records) {
-  LoadOne(person, SupplementaryKind::Event1, records.event1);
-  LoadOne(person, SupplementaryKind::Event2, records.event2);
-  LoadOne(person, SupplementaryKind::Census, records.census);
-  LoadOne(person, SupplementaryKind::Address, records.address);
-  LoadOne(person, SupplementaryKind::NameChange, records.nameChange);
-  LoadOne(person, SupplementaryKind::Immigration, records.immigration);
-  LoadOne(person, SupplementaryKind::PassengerList, records.passengerList);
-  LoadOne(person, SupplementaryKind::Ssn, records.ssn);
-  LoadOne(person, SupplementaryKind::Source, records.source);
-  LoadOne(person, SupplementaryKind::Misc, records.misc);
-  LoadOne(person, SupplementaryKind::Notes, records.notes);
+void LoadSupplements(uint16_t person, uint16_t flags, SupplementViews& records) {
+  const auto load = [&](SupplementaryKind kind, auto& record) {
+    LoadOne(person, flags, kind, records.bytes[static_cast<size_t>(kind)], record);
+  };
+  load(SupplementaryKind::Event1, records.event1);
+  load(SupplementaryKind::Event2, records.event2);
+  load(SupplementaryKind::Census, records.census);
+  load(SupplementaryKind::Address, records.address);
+  load(SupplementaryKind::NameChange, records.nameChange);
+  load(SupplementaryKind::Immigration, records.immigration);
+  load(SupplementaryKind::PassengerList, records.passengerList);
+  load(SupplementaryKind::Ssn, records.ssn);
+  load(SupplementaryKind::Source, records.source);
+  load(SupplementaryKind::Misc, records.misc);
+  load(SupplementaryKind::Notes, records.notes);
 }
 
 EventLabels EventLabelsOfDatabase() {
@@ -304,9 +306,9 @@ EventLabels EventLabelsOfDatabase() {
   return {s.Event1Name + " info", s.Event2Name + " info"};
 }
 
-template <class Sink>
-void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements& records,
-                      const EventLabels& labels, Sink& sink) {
+template <class Person, class Supplements, class Sink>
+void WalkPersonFields(const Person& person, const Supplements& records, const EventLabels& labels,
+                      Sink& sink) {
   WalkPersonRecord(person, sink);
   WalkEvent("EVENT1", labels.event1, records.event1, sink);
   WalkEvent("EVENT2", labels.event2, records.event2, sink);
@@ -322,15 +324,22 @@ void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements
   sink.EndRecord();
 }
 
-template void WalkPersonFields(const store::PersonRecord&, const PersonSupplements&,
-                               const EventLabels&, BlockSink&);
-template void WalkPersonFields(const store::PersonRecord&, const PersonSupplements&,
-                               const EventLabels&, TableSink&);
+template void WalkPersonFields(const store::PersonView&, const SupplementViews&, const EventLabels&,
+                               BlockSink&);
+template void WalkPersonFields(const store::PersonView&, const SupplementViews&, const EventLabels&,
+                               TableSink&);
 
-void AppendPersonBlock(const store::PersonRecord& person, const PersonSupplements& records,
-                       const EventLabels& labels, char delimiter, std::string& out) {
-  BlockSink sink(delimiter, out);
+template <class Person, class Supplements>
+void AppendPersonBlock(const Person& person, const Supplements& records, const EventLabels& labels,
+                       char delimiter, std::string& out) {
+  BlockSink sink(delimiter);
   WalkPersonFields(person, records, labels, sink);
+  out.append(sink.Written());
 }
+
+template void AppendPersonBlock(const store::PersonRecord&, const PersonSupplements&,
+                                const EventLabels&, char, std::string&);
+template void AppendPersonBlock(const store::PersonView&, const SupplementViews&,
+                                const EventLabels&, char, std::string&);
 
 }  // namespace ksascii

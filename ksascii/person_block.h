@@ -4,7 +4,10 @@
 // rely on the line order and each line's field count.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ksascii/record_fields.h"
 #include "store/person_record.h"
@@ -12,7 +15,7 @@
 
 namespace ksascii {
 
-// A person's records of the eleven supplementary files.
+// A person's records of the eleven supplementary files in their memory form.
 struct PersonSupplements {
   store::EventRecord event1;
   store::EventRecord event2;
@@ -27,11 +30,29 @@ struct PersonSupplements {
   store::NotesRecord notes;
 };
 
-// For every file whose flag bit the person has set, the first record the
-// person owns (through the store's owner index, built once per file and
+// The same records as views of their bytes, which it holds (the exports
+// copy the texts out and need no record of their own).
+struct SupplementViews {
+  store::EventView event1;
+  store::EventView event2;
+  store::CensusView census;
+  store::AddressView address;
+  store::NameChangeView nameChange;
+  store::ImmigrationView immigration;
+  store::PassengerListView passengerList;
+  store::SsnView ssn;
+  store::SourceView source;
+  store::MiscView misc;
+  store::NotesView notes;
+  // Each kind's record, read again for each person.
+  std::array<std::vector<uint8_t>, store::kSupplementaryKindCount> bytes;
+};
+
+// For every file whose bit the person's flags have set, the first record
+// the person owns (through the store's owner index, built once per file and
 // kept for the run); the all-zero record where the bit is clear or the file
 // holds no record of the person (a damaged link).
-void LoadSupplements(const store::PersonRecord& person, PersonSupplements& records);
+void LoadSupplements(uint16_t person, uint16_t flags, SupplementViews& records);
 
 // The labels of lines 10 and 11: the database's two event names + " info".
 struct EventLabels {
@@ -43,12 +64,15 @@ EventLabels EventLabelsOfDatabase();
 
 // Hands the block's lines and fields to the sink (a BlockSink or a
 // TableSink: the walk is made for each, so that its calls go straight to
-// the sink's own), in order.
-template <class Sink>
-void WalkPersonFields(const store::PersonRecord& person, const PersonSupplements& records,
-                      const EventLabels& labels, Sink& sink);
-// The block of the person, appended to `out` with `delimiter`.
-void AppendPersonBlock(const store::PersonRecord& person, const PersonSupplements& records,
-                       const EventLabels& labels, char delimiter, std::string& out);
+// the sink's own), in order. Made for the view forms.
+template <class Person, class Supplements, class Sink>
+void WalkPersonFields(const Person& person, const Supplements& records, const EventLabels& labels,
+                      Sink& sink);
+// The block of the person, appended to `out` with `delimiter`. Made for the
+// memory forms (PersonRecord, PersonSupplements) and the view forms
+// (PersonView, SupplementViews).
+template <class Person, class Supplements>
+void AppendPersonBlock(const Person& person, const Supplements& records, const EventLabels& labels,
+                       char delimiter, std::string& out);
 
 }  // namespace ksascii

@@ -69,7 +69,7 @@ class SpanReader {
     return std::min<size_t>(Byte(offset), maxLength);
   }
   // The text's characters that lie inside the span, as a view of its bytes.
-  std::string_view PrefixedTextView(size_t offset, size_t maxLength) const {
+  [[gnu::always_inline]] std::string_view PrefixedTextView(size_t offset, size_t maxLength) const {
     const size_t present = PresentCount(offset + 1, PrefixedLength(offset, maxLength));
     if (present == 0) return {};
     return {reinterpret_cast<const char*>(bytes_.data() + offset + 1), present};

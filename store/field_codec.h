@@ -24,6 +24,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,22 @@ struct FieldReader {
   // Zero-filled field of width bytes.
   void Fixed(size_t offset, size_t width, std::string& s) const {
     in.FixedTextInto(offset, width, s);
+  }
+};
+
+// The fields of a whole record as its view form: every text a view of the
+// bytes, as FieldReader would give it. The bytes must hold the whole record
+// (FieldReader reads the characters of a short one as zeros).
+struct FieldViewReader {
+  SpanReader in;
+  void Word(size_t offset, uint16_t& v) const { v = in.Word(offset); }
+  void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
+  // Inlined into the field list, which calls them for every text.
+  [[gnu::always_inline]] void Text(size_t offset, size_t maxLength, std::string_view& s) const {
+    s = in.PrefixedTextView(offset, maxLength);
+  }
+  [[gnu::always_inline]] void Fixed(size_t offset, size_t width, std::string_view& s) const {
+    s = in.FixedTextView(offset, width);
   }
 };
 

@@ -508,6 +508,12 @@ PersonRecord& PersonIn(CacheSlot& slot) {
   return slot.person;
 }
 
+// Pack of the slot's record. A cleared slot holds record 0 as zeros,
+// whatever the disk holds.
+PersonBytes BytesOfRecordIn(const CacheSlot& slot) {
+  return slot.bytesKnown ? slot.bytes : Pack(slot.person);
+}
+
 // Record n is written from `bytes` through its slot; a failure drops the slot.
 void WriteThroughSlot(CacheSlot& slot, uint16_t n, const PersonBytes& bytes) {
   if (slot.bytesKnown && bytes == slot.bytes) {
@@ -532,10 +538,13 @@ const PersonRecord& ReadCachedPerson(uint16_t n) {
   return PersonIn(SlotOf(n));
 }
 
+PersonBytes ReadCachedPersonBytes(uint16_t n) {
+  return BytesOfRecordIn(SlotOf(n));
+}
+
 void ReadPersonNumbers(uint16_t n, PersonRecord& person) {
   if (const CacheSlot* slot = CachedSlot(n)) {
-    // A cleared slot holds record 0 as zeros, whatever the disk holds.
-    UnpackNumbers(slot->bytesKnown ? slot->bytes : Pack(slot->person), person);
+    UnpackNumbers(BytesOfRecordIn(*slot), person);
     return;
   }
   PersonBytes bytes;  // the read fills it or fails

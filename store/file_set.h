@@ -364,6 +364,9 @@ PersonRecord ReadPerson(uint16_t n);
 // The same read without a copy: the cache slot itself, valid until the next
 // ReadPerson, WritePerson or ClearPersonCache.
 const PersonRecord& ReadCachedPerson(uint16_t n);
+// The bytes of the record ReadCachedPerson gives (Pack of it), read through
+// the cache as it reads; the record itself is not unpacked.
+PersonBytes ReadCachedPersonBytes(uint16_t n);
 // The numbers of person n (see UnpackNumbers) as ReadCachedPerson gives them,
 // into `person`, whose texts stay as they are. The cache is left as it is.
 void ReadPersonNumbers(uint16_t n, PersonRecord& person);

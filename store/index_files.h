@@ -33,7 +33,9 @@
 
 namespace store {
 
-struct PersonRecord;
+template <class Text>
+struct BasicPersonRecord;
+using PersonRecord = BasicPersonRecord<std::string>;
 
 enum class IndexLayout : uint8_t { Number, Text, Date, Id, Family };
 size_t EntrySizeOf(IndexLayout layout);  // 4, 23, 14, 15, 63

@@ -74,6 +74,11 @@ void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
   PersonFields(person, r);
 }
 
+void View(const PersonBytes& bytes, PersonView& person) {
+  FieldViewReader r{SpanReader(bytes)};
+  PersonFields(person, r);
+}
+
 bool InStoredForm(const PersonRecord& person) {
   StoredFormCheck check;
   PersonFields(person, check);

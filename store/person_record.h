@@ -80,48 +80,59 @@ constexpr size_t kSex = 1, kIdNumber = 15, kName = 18, kSuffix = 5, kDate = 13, 
                  kPlace = 27, kNameOrder = 4, kCompactDate = 9;
 }
 
-struct SpouseEntry {
+// The person's fields with their texts as `Text`: std::string in the memory
+// form (PersonRecord), std::string_view in the view form (PersonView).
+template <class Text>
+struct BasicSpouseEntry {
   uint16_t SpouseRecord = 0;
   uint16_t SpouseFamily = 0;
-  std::string SpouseMarriageDate;  // at most 9 characters
-  std::string SpouseDivorceDate;   // at most 9 characters
-  bool operator==(const SpouseEntry&) const = default;
+  Text SpouseMarriageDate;  // at most 9 characters
+  Text SpouseDivorceDate;   // at most 9 characters
+  bool operator==(const BasicSpouseEntry&) const = default;
 };
 
-// Memory form of a person. Array index i holds line/entry i+1.
-struct PersonRecord {
+// Array index i holds line/entry i+1.
+template <class Text>
+struct BasicPersonRecord {
   uint16_t RecordNumber = 0;
-  std::string Sex;
-  std::string IdNumber;
-  std::string Surname;
-  std::string FirstName;
-  std::string Middle1;
-  std::string Middle2;
-  std::string TitleOrNickname;
-  std::string Suffix;
-  std::string BirthDate;
-  std::string BirthDateCode;
-  std::array<std::string, kPlaceLines> BirthPlace;
-  std::array<std::string, kPlaceLines> BirthPlaceCode;
-  std::string DeathDate;
-  std::string DeathDateCode;
-  std::array<std::string, kPlaceLines> DeathPlace;
-  std::array<std::string, kPlaceLines> DeathPlaceCode;
-  std::string BurialKind;
-  std::string BurialDate;
-  std::string BurialDateCode;
-  std::array<std::string, kPlaceLines> BurialPlace;
-  std::array<std::string, kPlaceLines> BurialPlaceCode;
+  Text Sex;
+  Text IdNumber;
+  Text Surname;
+  Text FirstName;
+  Text Middle1;
+  Text Middle2;
+  Text TitleOrNickname;
+  Text Suffix;
+  Text BirthDate;
+  Text BirthDateCode;
+  std::array<Text, kPlaceLines> BirthPlace;
+  std::array<Text, kPlaceLines> BirthPlaceCode;
+  Text DeathDate;
+  Text DeathDateCode;
+  std::array<Text, kPlaceLines> DeathPlace;
+  std::array<Text, kPlaceLines> DeathPlaceCode;
+  Text BurialKind;
+  Text BurialDate;
+  Text BurialDateCode;
+  std::array<Text, kPlaceLines> BurialPlace;
+  std::array<Text, kPlaceLines> BurialPlaceCode;
   uint16_t FatherRecord = 0;
   uint16_t MotherRecord = 0;
   uint16_t ParentFamily = 0;
   uint16_t PersonFlags = 0;
-  std::string NameOrder;
+  Text NameOrder;
   uint8_t SpouseCount = 0;
-  std::array<SpouseEntry, kMaxSpouses> Spouses;
+  std::array<BasicSpouseEntry<Text>, kMaxSpouses> Spouses;
   uint8_t Deleted = 0;
-  bool operator==(const PersonRecord&) const = default;
+  bool operator==(const BasicPersonRecord&) const = default;
 };
+
+using SpouseEntry = BasicSpouseEntry<std::string>;
+// Memory form of a person.
+using PersonRecord = BasicPersonRecord<std::string>;
+// View form of a person: its texts are views of the bytes it was read from,
+// valid while those bytes are. For runs that only copy the texts out.
+using PersonView = BasicPersonRecord<std::string_view>;
 
 using PersonBytes = std::array<uint8_t, kPersonRecordSize>;
 
@@ -131,6 +142,8 @@ PersonBytes Pack(const PersonRecord& person);
 // Memory form from disk bytes; a short span reads as if zero-filled.
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
+// The view form of a whole record's bytes: every field as Unpack gives it.
+void View(const PersonBytes& bytes, PersonView& person);
 // Whether the person is in its stored form (field_codec.h).
 bool InStoredForm(const PersonRecord& person);
 // Only the numbers (field_codec.h); the texts of `person` stay as they are.

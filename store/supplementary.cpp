@@ -127,12 +127,16 @@ void NotesFields(R& r, Io& io) {
   for (size_t k = 0; k < 4; ++k) io.Text(4 + 77 * k, 76, r.NoteLine[k]);
 }
 
-#define KS_SUPPLEMENTARY_CODEC(Record, Fields)                                   \
-  std::array<uint8_t, Record::kSize> Pack(const Record& r) {                     \
-    return PackWithDiskBytes(r, [](auto& rec, auto& io) { Fields(rec, io); });   \
-  }                                                                              \
-  void Unpack(std::span<const uint8_t> bytes, Record& r) {                       \
-    UnpackWithDiskBytes(bytes, r, [](auto& rec, auto& io) { Fields(rec, io); }); \
+#define KS_SUPPLEMENTARY_CODEC(Record, Fields)                                    \
+  std::array<uint8_t, Record::kSize> Pack(const Record& r) {                      \
+    return PackWithDiskBytes(r, [](auto& rec, auto& io) { Fields(rec, io); });    \
+  }                                                                               \
+  void Unpack(std::span<const uint8_t> bytes, Record& r) {                        \
+    UnpackWithDiskBytes(bytes, r, [](auto& rec, auto& io) { Fields(rec, io); });  \
+  }                                                                               \
+  void View(std::span<const uint8_t> bytes, Basic##Record<std::string_view>& r) { \
+    FieldViewReader rd{SpanReader(bytes)};                                        \
+    Fields(r, rd);                                                                \
   }
 
 struct KindInfo {
@@ -204,7 +208,7 @@ bool ReadFound(SupplementaryKind kind, std::optional<uint16_t> number,
                std::vector<uint8_t>& record) {
   if (!number) return false;
   StoreFileGuard guard(FileOf(kind));
-  record.assign(RecordSizeOf(kind), 0);
+  record.resize(RecordSizeOf(kind));  // the read fills it or fails
   ReadRecord(FileOf(kind), *number, record);
   return true;
 }

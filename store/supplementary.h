@@ -12,6 +12,11 @@
 // The layouts after these two words are given beside each record below. Bytes
 // of a text slot after its text are not interpreted: every record keeps the
 // bytes it was read from in `diskBytes` and Pack writes its fields over them.
+//
+// Each record's fields are one template on the type of its texts: the record
+// (EventRecord, ...: std::string texts and diskBytes) and its view form
+// (EventView, ...: std::string_view texts into the bytes it was read from,
+// valid while those bytes are), for runs that only copy the texts out.
 #pragma once
 
 #include <array>
@@ -54,29 +59,37 @@ std::string_view FileNameOf(SupplementaryKind kind);
 //     18     2  EventDateCode     text 1
 //     20   4x33 EventPlace[1..4]  text 32 at 20, 53, 86, 119
 //    152    33  EventNote         text 32
-struct EventRecord {
+template <class Text>
+struct BasicEventRecord {
   static constexpr size_t kSize = 185;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string EventDate;
-  std::string EventDateCode;
-  std::array<std::string, 4> EventPlace;
-  std::string EventNote;
+  Text EventDate;
+  Text EventDateCode;
+  std::array<Text, 4> EventPlace;
+  Text EventNote;
+};
+struct EventRecord : BasicEventRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using EventView = BasicEventRecord<std::string_view>;
 
 // CENS.DAT, 508 bytes: nine entries, entry k at 4 + 56*(k-1):
 //     +0     5  CensusYear[k]     text 4; empty = entry not used
 //     +5    51  CensusPlace[k]    text 50
-struct CensusRecord {
+template <class Text>
+struct BasicCensusRecord {
   static constexpr size_t kSize = 508;
   static constexpr int kEntries = 9;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::array<std::string, kEntries> CensusYear;
-  std::array<std::string, kEntries> CensusPlace;
+  std::array<Text, kEntries> CensusYear;
+  std::array<Text, kEntries> CensusPlace;
+};
+struct CensusRecord : BasicCensusRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using CensusView = BasicCensusRecord<std::string_view>;
 
 // ADDR.DAT, 156 bytes.
 //      4   3x33 AddressLine[1..3] text 32 at 4, 37, 70
@@ -84,17 +97,21 @@ struct CensusRecord {
 //    121     1  InAddressList     byte, nonzero = in the address list
 //    122     1  FamilyAddress     byte, nonzero = a family address
 //    123    33  MailTo            text 32
-struct AddressRecord {
+template <class Text>
+struct BasicAddressRecord {
   static constexpr size_t kSize = 156;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::array<std::string, 3> AddressLine;
-  std::string Phone;
+  std::array<Text, 3> AddressLine;
+  Text Phone;
   uint8_t InAddressList = 0;
   uint8_t FamilyAddress = 0;
-  std::string MailTo;
+  Text MailTo;
+};
+struct AddressRecord : BasicAddressRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using AddressView = BasicAddressRecord<std::string_view>;
 
 // NAMECH.DAT, 140 bytes.
 //      4    14  ChangeDate        text 13
@@ -106,21 +123,25 @@ struct AddressRecord {
 //     96     6  NewSuffix         text 5
 //    102     5  NewNameOrder      text 4
 //    107    33  ChangeNote        text 32
-struct NameChangeRecord {
+template <class Text>
+struct BasicNameChangeRecord {
   static constexpr size_t kSize = 140;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string ChangeDate;
-  std::string ChangeDateCode;
-  std::string NewSurname;
-  std::string NewFirstName;
-  std::string NewMiddle1;
-  std::string NewMiddle2;
-  std::string NewSuffix;
-  std::string NewNameOrder;
-  std::string ChangeNote;
+  Text ChangeDate;
+  Text ChangeDateCode;
+  Text NewSurname;
+  Text NewFirstName;
+  Text NewMiddle1;
+  Text NewMiddle2;
+  Text NewSuffix;
+  Text NewNameOrder;
+  Text ChangeNote;
+};
+struct NameChangeRecord : BasicNameChangeRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using NameChangeView = BasicNameChangeRecord<std::string_view>;
 
 // IMMI.DAT, 117 bytes.
 //      4    14  ImmigrationDate          text 13
@@ -130,19 +151,23 @@ struct NameChangeRecord {
 //     61     2  NaturalizationDateCode   text 1
 //     63    27  ImmigratedTo             text 26
 //     90    27  ImmigrationNote          text 26
-struct ImmigrationRecord {
+template <class Text>
+struct BasicImmigrationRecord {
   static constexpr size_t kSize = 117;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string ImmigrationDate;
-  std::string ImmigrationDateCode;
-  std::string EmigratedFrom;
-  std::string NaturalizationDate;
-  std::string NaturalizationDateCode;
-  std::string ImmigratedTo;
-  std::string ImmigrationNote;
+  Text ImmigrationDate;
+  Text ImmigrationDateCode;
+  Text EmigratedFrom;
+  Text NaturalizationDate;
+  Text NaturalizationDateCode;
+  Text ImmigratedTo;
+  Text ImmigrationNote;
+};
+struct ImmigrationRecord : BasicImmigrationRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using ImmigrationView = BasicImmigrationRecord<std::string_view>;
 
 // LIST.DAT, 168 bytes.
 //      4    33  ShipName          text 32
@@ -153,46 +178,58 @@ struct ImmigrationRecord {
 //    119    14  ArrivalDate       text 13
 //    133     2  ArrivalDateCode   text 1
 //    135    33  ListNote          text 32
-struct PassengerListRecord {
+template <class Text>
+struct BasicPassengerListRecord {
   static constexpr size_t kSize = 168;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string ShipName;
-  std::string EmbarkPort;
-  std::string EmbarkDate;
-  std::string EmbarkDateCode;
-  std::string ArrivalPort;
-  std::string ArrivalDate;
-  std::string ArrivalDateCode;
-  std::string ListNote;
+  Text ShipName;
+  Text EmbarkPort;
+  Text EmbarkDate;
+  Text EmbarkDateCode;
+  Text ArrivalPort;
+  Text ArrivalDate;
+  Text ArrivalDateCode;
+  Text ListNote;
+};
+struct PassengerListRecord : BasicPassengerListRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using PassengerListView = BasicPassengerListRecord<std::string_view>;
 
 // SSN.DAT, 113 bytes.
 //      4    10  SsNumber          text 9
 //     14    33  SsIssued          text 32
 //     47    33  SsResided         text 32
 //     80    33  SsNote            text 32
-struct SsnRecord {
+template <class Text>
+struct BasicSsnRecord {
   static constexpr size_t kSize = 113;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string SsNumber;
-  std::string SsIssued;
-  std::string SsResided;
-  std::string SsNote;
+  Text SsNumber;
+  Text SsIssued;
+  Text SsResided;
+  Text SsNote;
+};
+struct SsnRecord : BasicSsnRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using SsnView = BasicSsnRecord<std::string_view>;
 
 // SOURCE.DAT, 81 bytes.
 //      4    77  SourceText        text 76
-struct SourceRecord {
+template <class Text>
+struct BasicSourceRecord {
   static constexpr size_t kSize = 81;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string SourceText;
+  Text SourceText;
+};
+struct SourceRecord : BasicSourceRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using SourceView = BasicSourceRecord<std::string_view>;
 
 // MISC.DAT, 562 bytes.
 //      4    33  Occupation        text 32
@@ -210,39 +247,49 @@ struct SourceRecord {
 //                 +0  14  AchievementDate      text 13
 //                 +14  2  AchievementDateCode  text 1
 //                 +16 33  AchievementText      text 32
-struct Achievement {
-  std::string AchievementDate;
-  std::string AchievementDateCode;
-  std::string AchievementText;
+template <class Text>
+struct BasicAchievement {
+  Text AchievementDate;
+  Text AchievementDateCode;
+  Text AchievementText;
 };
-struct MiscRecord {
+using Achievement = BasicAchievement<std::string>;
+template <class Text>
+struct BasicMiscRecord {
   static constexpr size_t kSize = 562;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::string Occupation;
-  std::string Education;
-  std::string Religion;
-  std::string PoliticalParty;
-  std::string Hobbies;
-  std::string Military;
-  std::string MilitaryDate1;
-  std::string MilitaryDate1Code;
-  std::string MilitaryDate2;
-  std::string MilitaryDate2Code;
-  std::array<std::string, 4> Membership;
-  std::array<store::Achievement, 4> Achievement;
+  Text Occupation;
+  Text Education;
+  Text Religion;
+  Text PoliticalParty;
+  Text Hobbies;
+  Text Military;
+  Text MilitaryDate1;
+  Text MilitaryDate1Code;
+  Text MilitaryDate2;
+  Text MilitaryDate2Code;
+  std::array<Text, 4> Membership;
+  std::array<BasicAchievement<Text>, 4> Achievement;
+};
+struct MiscRecord : BasicMiscRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using MiscView = BasicMiscRecord<std::string_view>;
 
 // NOTES.DAT, 312 bytes.
 //      4   4x77 NoteLine[1..4]    text 76 at 4 + 77*(k-1)
-struct NotesRecord {
+template <class Text>
+struct BasicNotesRecord {
   static constexpr size_t kSize = 312;
   uint16_t RecordNumber = 0;
   uint16_t OwnerRecord = 0;
-  std::array<std::string, 4> NoteLine;
+  std::array<Text, 4> NoteLine;
+};
+struct NotesRecord : BasicNotesRecord<std::string> {
   std::array<uint8_t, kSize> diskBytes{};
 };
+using NotesView = BasicNotesRecord<std::string_view>;
 
 // Codecs. Unpack keeps the bytes in diskBytes; a short span reads as if
 // zero-filled. Pack writes every field over diskBytes (texts cut to their
@@ -267,6 +314,18 @@ void Unpack(std::span<const uint8_t> bytes, SsnRecord& r);
 void Unpack(std::span<const uint8_t> bytes, SourceRecord& r);
 void Unpack(std::span<const uint8_t> bytes, MiscRecord& r);
 void Unpack(std::span<const uint8_t> bytes, NotesRecord& r);
+// The view form of a whole record's bytes (of the kind's record size): every
+// field as Unpack gives it.
+void View(std::span<const uint8_t> bytes, EventView& r);
+void View(std::span<const uint8_t> bytes, CensusView& r);
+void View(std::span<const uint8_t> bytes, AddressView& r);
+void View(std::span<const uint8_t> bytes, NameChangeView& r);
+void View(std::span<const uint8_t> bytes, ImmigrationView& r);
+void View(std::span<const uint8_t> bytes, PassengerListView& r);
+void View(std::span<const uint8_t> bytes, SsnView& r);
+void View(std::span<const uint8_t> bytes, SourceView& r);
+void View(std::span<const uint8_t> bytes, MiscView& r);
+void View(std::span<const uint8_t> bytes, NotesView& r);
 
 // The owner word of any supplementary record's bytes.
 uint16_t OwnerOf(std::span<const uint8_t> recordBytes);

@@ -4,6 +4,8 @@
 #include "ksascii/person_block.h"
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 #include "ksascii/ascii_export.h"
 #include "ksascii_fixture.h"
@@ -13,8 +15,9 @@ namespace {
 
 using store::SupplementaryKind;
 
-Lines Block(const store::PersonRecord& p, const ksascii::PersonSupplements& records,
-            char delimiter = ',', const ksascii::EventLabels& labels = {}) {
+template <class Person = store::PersonRecord, class Supplements = ksascii::PersonSupplements>
+Lines Block(const Person& p, const Supplements& records, char delimiter = ',',
+            const ksascii::EventLabels& labels = {}) {
   std::string text;
   ksascii::AppendPersonBlock(p, records, labels, delimiter, text);
   return SplitCrLf(text);
@@ -28,9 +31,11 @@ size_t FieldCount(const std::string& line, char delimiter) {
 class PersonBlockTest : public KsasciiTest {
  protected:
   Lines Export(uint16_t n, char delimiter = ',') {
-    ksascii::PersonSupplements records;
-    const store::PersonRecord p = store::ReadPerson(n);
-    ksascii::LoadSupplements(p, records);
+    ksascii::SupplementViews records;
+    const store::PersonBytes bytes = store::ReadCachedPersonBytes(n);
+    store::PersonView p;
+    store::View(bytes, p);
+    ksascii::LoadSupplements(p.RecordNumber, p.PersonFlags, records);
     return Block(p, records, delimiter, ksascii::EventLabelsOfDatabase());
   }
 };
@@ -164,6 +169,49 @@ TEST_F(PersonBlockTest, SupplementaryRecordsOfDamagedAndUnusualFiles) {
             "FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,FALSE,TRUE,FALSE,FALSE");
   EXPECT_EQ(four[27], "Misc Info line 1...,0,0,,,,,");
   EXPECT_EQ(Export(0)[26], "Source Info........,0,0,");
+}
+
+// The exports read the records as views of their bytes: the block of the
+// view form is the block of the memory form, for bytes of every kind
+// (texts ending early or filling their field, length bytes beyond their
+// slot, the delimiter, CR, LF and high bytes inside texts).
+TEST(PersonBlock, TheViewFormWritesTheBlockOfTheMemoryForm) {
+  std::mt19937 random(17);
+  const auto randomBytes = [&random](auto& bytes) {
+    for (auto& b : bytes) {
+      const unsigned pick = random() % 4;
+      b = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? "|\r\n5"[random() % 4] : random());
+    }
+  };
+  for (int round = 0; round < 50; ++round) {
+    store::PersonBytes personBytes;
+    randomBytes(personBytes);
+    store::PersonRecord person;
+    store::Unpack(personBytes, person);
+    store::PersonView personView;
+    store::View(personBytes, personView);
+    ksascii::PersonSupplements records;
+    ksascii::SupplementViews views;
+    const auto both = [&](SupplementaryKind kind, auto& record, auto& view) {
+      std::vector<uint8_t>& bytes = views.bytes[static_cast<size_t>(kind)];
+      bytes.resize(store::RecordSizeOf(kind));
+      randomBytes(bytes);
+      store::Unpack(bytes, record);
+      store::View(bytes, view);
+    };
+    both(SupplementaryKind::Event1, records.event1, views.event1);
+    both(SupplementaryKind::Event2, records.event2, views.event2);
+    both(SupplementaryKind::Census, records.census, views.census);
+    both(SupplementaryKind::Address, records.address, views.address);
+    both(SupplementaryKind::NameChange, records.nameChange, views.nameChange);
+    both(SupplementaryKind::Immigration, records.immigration, views.immigration);
+    both(SupplementaryKind::PassengerList, records.passengerList, views.passengerList);
+    both(SupplementaryKind::Ssn, records.ssn, views.ssn);
+    both(SupplementaryKind::Source, records.source, views.source);
+    both(SupplementaryKind::Misc, records.misc, views.misc);
+    both(SupplementaryKind::Notes, records.notes, views.notes);
+    ASSERT_EQ(Block(personView, views, '|'), Block(person, records, '|')) << "round " << round;
+  }
 }
 
 TEST_F(PersonBlockTest, EveryRecordOfAGeneratedPersonWithAllFlags) {
