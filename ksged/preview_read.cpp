@@ -63,7 +63,7 @@ class PreviewReading {
   void Feed(store::SortEngine& sort) {
     WriteLabel(3, kPersonsRow, "Persons :");
     WriteLabel(3, kFamiliesRow, "Families:");
-    line_.clear();
+    line_ = {};
     while (!(AtEnd() && line_.empty())) ReadTurn(sort);
     ShowCounts();
     WriteLabel(24, kFamiliesRow, "Sorting");
@@ -101,8 +101,7 @@ class PreviewReading {
   // The next line that may hold what is listed of a person (or ends it);
   // the lines before it are passed over unread.
   void ReadNextListedLine() {
-    static constexpr std::array<std::string_view, 6> kListed = {"0",     "1 NAME", "1 TITL",
-                                                                "1 SEX", "1 BIRT", "1 DEAT"};
+    static const gedcom::LineStarts kListed{"0", "1 NAME", "1 TITL", "1 SEX", "1 BIRT", "1 DEAT"};
     Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kListed); });
     ReadLine();
   }
@@ -126,17 +125,24 @@ class PreviewReading {
       ShowCountsNowAndThen();
       ReadLine();
     }
-    if (reads_ == reads) line_.clear();
+    if (reads_ == reads) line_ = {};
   }
 
+  // The header display reads the lines into a text of its own, which the
+  // current line then views.
   void ShowHeader() {
+    headerLine_.assign(line_);
     HeaderLines lines;
-    lines.line = &line_;
-    lines.readLine = [this] { ReadLine(); };
+    lines.line = &headerLine_;
+    lines.readLine = [this] {
+      ReadLine();
+      headerLine_.assign(line_);
+    };
     lines.atEnd = [this] { return AtEnd(); };
     lines.headerRow = &headerRow_;
     lines.interactive = options_.screen;
     ShowHeaderInfo(lines);
+    line_ = headerLine_;
   }
 
   // Called on the person's record line; leaves the next record line.
@@ -168,15 +174,15 @@ class PreviewReading {
     if (line_.empty() || line_[0] != '1') return;  // nothing else is listed
     if (LevelOneTag("NAME")) {
       TakePreviewName(person.Name, gedcom::WithoutView(line_, 7));
-      line_.clear();
+      line_ = {};
     }
     if (LevelOneTag("TITL")) {
       TakePreviewTitle(person.Name, gedcom::WithoutView(line_, 7));
-      line_.clear();
+      line_ = {};
     }
     if (LevelOneTag("SEX")) {
-      person.Sex = line_.size() >= 7 ? line_.substr(6, 1) : std::string();
-      line_.clear();
+      person.Sex = line_.size() >= 7 ? line_.substr(6, 1) : std::string_view();
+      line_ = {};
     }
     if (LevelOneTag("BIRT")) TakeEventDate(person.Born);
     if (LevelOneTag("DEAT")) TakeEventDate(person.Died);
@@ -186,7 +192,7 @@ class PreviewReading {
   // 1; the date is that of its own DATE line (level 2), not one of a source
   // citation or note inside the block. The other lines are passed over unread.
   void TakeEventDate(std::string& date) {
-    static constexpr std::array<std::string_view, 3> kBlockLines = {"0", "1", "2 DATE"};
+    static const gedcom::LineStarts kBlockLines{"0", "1", "2 DATE"};
     do {
       Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kBlockLines); });
       ReadLine();
@@ -226,7 +232,9 @@ class PreviewReading {
 
   const PreviewReadOptions& options_;
   gedcom::GedcomLineReader reader_;
-  std::string line_;
+  // The current line: a view of the reader's (or the header display's).
+  std::string_view line_;
+  std::string headerLine_;
   uint64_t reads_ = 0;
   int headerRow_ = 5;
   PreviewCounts counts_;
