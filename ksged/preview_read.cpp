@@ -107,7 +107,8 @@ class PreviewReading {
   }
   // The lines that cannot begin a record are passed over unread.
   void ReadNextRecordLine() {
-    Guarded([&] { reader_.SkipLinesNotBeginningWith('0'); });
+    static const gedcom::LineStarts kRecordLines{"0"};
+    Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kRecordLines); });
     ReadLine();
   }
 
@@ -147,7 +148,11 @@ class PreviewReading {
 
   // Called on the person's record line; leaves the next record line.
   void ReadPerson(store::SortEngine& sort) {
-    PreviewRecord person;
+    PreviewRecord& person = person_;
+    person.Name.clear();
+    person.Sex.clear();
+    person.Born.clear();
+    person.Died.clear();
     ReadLine();
     while (!gedcom::StartsWith(line_, "0 ") && !(AtEnd() && line_.empty())) {
       const uint64_t reads = reads_;
@@ -235,6 +240,8 @@ class PreviewReading {
   // The current line: a view of the reader's (or the header display's).
   std::string_view line_;
   std::string headerLine_;
+  // The person being read; its texts keep their room from one to the next.
+  PreviewRecord person_;
   uint64_t reads_ = 0;
   int headerRow_ = 5;
   PreviewCounts counts_;
