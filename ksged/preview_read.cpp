@@ -35,6 +35,25 @@ std::string_view NameOf(std::span<const uint8_t> record) {
           std::min<size_t>(record[2], kPreviewNameLength)};
 }
 
+// Eight bytes as a number whose first byte counts most.
+uint64_t BigEndianWord(const uint8_t* bytes) {
+  uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
+  return word;
+}
+
+// Name before Name, byte by byte. The first 16 bytes are compared as two
+// numbers: the bytes after a shorter name are zero, which puts it before
+// the longer names that begin with it, as the byte order does.
+bool NameLess(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  for (size_t at = 3; at < 3 + 16; at += 8) {
+    const uint64_t x = BigEndianWord(a.data() + at);
+    const uint64_t y = BigEndianWord(b.data() + at);
+    if (x != y) return x < y;
+  }
+  return NameOf(a) < NameOf(b);
+}
+
 bool IsPersonRecordLine(std::string_view line) {
   return gedcom::StartsWith(line, "0 @") &&
          (gedcom::Contains(line, "@ INDI") || gedcom::Contains(line, "@INDI"));
@@ -79,7 +98,7 @@ class PreviewReading {
       WriteLabel(kSpinnerColumn, kFamiliesRow, kSpinner[spinner_]);
       Present(false);
     }
-    return NameOf(a) < NameOf(b);
+    return NameLess(a, b);
   }
 
  private:
