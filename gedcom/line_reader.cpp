@@ -302,6 +302,10 @@ bool TagAt3(std::string_view line, std::string_view x) {
   return line.substr(0, x.size()) != x && line.substr(1, x.size()) != x;
 }
 
+bool Contains(std::string_view line, std::string_view x) {
+  return line.find(x) != std::string_view::npos;
+}
+
 int LevelOf(std::string_view line) {
   if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
   return line[0] - '0';

@@ -12,7 +12,6 @@
 // into UTF-8 block by block as it is read, and then read as UTF-8.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -147,10 +146,7 @@ inline bool StartsWith(std::string_view line, std::string_view x) {
 // The first occurrence of x in the line begins at column 3 (whatever the
 // level digit says).
 bool TagAt3(std::string_view line, std::string_view x);
-// (A plain search: the lines are short and so are the texts looked for.)
-inline bool Contains(std::string_view line, std::string_view x) {
-  return std::search(line.begin(), line.end(), x.begin(), x.end()) != line.end() || x.empty();
-}
+bool Contains(std::string_view line, std::string_view x);
 // The number written by the first character; anything but a digit is level 0.
 int LevelOf(std::string_view line);
 // The line without its first 7 characters.
