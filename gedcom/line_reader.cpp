@@ -1,7 +1,13 @@
 #include "gedcom/line_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_error.h"
 
@@ -16,6 +22,26 @@ constexpr size_t kRawLineLimit = 4 * kGedcomLineLength + 4;
 // Lines of the header looked at for its CHAR line.
 constexpr int kHeaderScanLines = 500;
 constexpr std::array<uint8_t, 3> kUtf8ByteOrderMark = {0xEF, 0xBB, 0xBF};
+
+// Bit i of the answer is set when byte i of the 64 at `bytes` is a CR or LF.
+uint64_t LineEndBits(const uint8_t* bytes) {
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  for (int k = 0; k < 4; ++k) {
+    __m128i v;
+    std::memcpy(&v, bytes + 16 * k, sizeof v);
+    const __m128i hit =
+        _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturn), _mm_cmpeq_epi8(v, lineFeed));
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
+  }
+#else
+  for (int i = 0; i < 64; ++i)
+    bits |= uint64_t{bytes[i] == kCarriageReturn || bytes[i] == kLineFeed} << i;
+#endif
+  return bits;
+}
 
 }  // namespace
 
@@ -57,7 +83,7 @@ size_t GedcomLineReader::FillBlock() {
   const bool firstBlock = offset_ == 0;
   size_t got = 0;
   if (utf16_ == Utf16::No) {
-    got = ReadRaw(buffer_);
+    got = ReadRaw(std::span(buffer_).first(kGedcomBlockSize));
     offset_ += got;
   } else {
     // At most 3 bytes of UTF-8 for each unit of 2 bytes: the block holds them.
@@ -79,93 +105,130 @@ size_t GedcomLineReader::FillBlock() {
     position_ = 0;
   }
   fill_ = got;
-  nextCarriageReturn_ = nextLineFeed_ = kNotSearched;
+  // The bytes after the block's end are whatever an earlier block left
+  // there: their bits are cleared.
+  const size_t words = (fill_ + 63) / 64;
+  for (size_t w = 0; w < words; ++w) lineEnds_[w] = LineEndBits(buffer_.data() + 64 * w);
+  if (fill_ % 64 != 0) lineEnds_[words - 1] &= (uint64_t{1} << (fill_ % 64)) - 1;
   return got;
 }
 
-size_t GedcomLineReader::NextInBlock(uint8_t byte) const {
-  const void* found = std::memchr(buffer_.data() + position_, byte, fill_ - position_);
-  return found == nullptr
-             ? fill_
-             : static_cast<size_t>(static_cast<const uint8_t*>(found) - buffer_.data());
-}
-
-size_t GedcomLineReader::NextLineEnd() {
-  if (nextCarriageReturn_ == kNotSearched || nextCarriageReturn_ < position_)
-    nextCarriageReturn_ = NextInBlock(kCarriageReturn);
-  if (nextLineFeed_ == kNotSearched || nextLineFeed_ < position_)
-    nextLineFeed_ = NextInBlock(kLineFeed);
-  return std::min(nextCarriageReturn_, nextLineFeed_);
+size_t GedcomLineReader::NextLineEnd() const {
+  size_t word = position_ / 64;
+  uint64_t bits = lineEnds_[word] & (~uint64_t{0} << (position_ % 64));
+  while (bits == 0) {
+    if (++word >= (fill_ + 63) / 64) return fill_;
+    bits = lineEnds_[word];
+  }
+  return word * 64 + static_cast<size_t>(std::countr_zero(bits));
 }
 
 // A line of a converted set is collected as it stands and converted only
 // when the conversion changes it, so that plain ASCII costs what it costs in
 // a file kept as it is.
-void GedcomLineReader::ConvertLine(std::string& line) const {
-  if (ConversionChangesLine(line, charset_)) line = ConvertToCp437(line, charset_);
-  if (line.size() > kGedcomLineLength) line.resize(kGedcomLineLength);
+std::string_view GedcomLineReader::Finished(bool convert) {
+  if (!convert) return raw_;
+  if (!ConversionChangesLine(raw_, charset_)) {
+    if (raw_.size() > kGedcomLineLength) raw_.resize(kGedcomLineLength);
+    return raw_;
+  }
+  converted_ = ConvertToCp437(raw_, charset_);
+  if (converted_.size() > kGedcomLineLength) converted_.resize(kGedcomLineLength);
+  return converted_;
 }
 
 bool GedcomLineReader::ReadLine(std::string& line) {
-  line.clear();
+  std::string_view view;
+  const bool ended = ReadLine(view);
+  line.assign(view);
+  return ended;
+}
+
+bool GedcomLineReader::ReadLine(std::string_view& line) {
   const bool convert = charset_ != GedcomCharset::AsIs;
   const size_t limit = convert ? kRawLineLimit : kGedcomLineLength;
+  raw_.clear();
   for (;;) {
     while (position_ < fill_) {
       // The bytes up to the next line end (or the end of the block) at once.
-      const uint8_t* start = buffer_.data() + position_;
-      const uint8_t* end = buffer_.data() + fill_;
-      const uint8_t* stop = buffer_.data() + NextLineEnd();
-      const size_t room = limit - std::min(limit, line.size());
-      line.append(reinterpret_cast<const char*>(start),
-                  std::min(room, static_cast<size_t>(stop - start)));
-      position_ += static_cast<size_t>(stop - start);
-      if (stop == end) break;
-      ++position_;  // the line end
-      if (line.empty()) continue;
-      if (convert) ConvertLine(line);
+      const char* start = reinterpret_cast<const char*>(buffer_.data()) + position_;
+      const size_t stop = NextLineEnd();
+      const size_t length = stop - position_;
+      const size_t room = limit - std::min(limit, raw_.size());
+      if (stop == fill_) {
+        raw_.append(start, std::min(room, length));
+        position_ = fill_;
+        break;
+      }
+      position_ = stop + 1;  // past the line end
+      if (raw_.empty()) {
+        if (length == 0) continue;  // a blank line
+        if (!convert) {
+          // The line lies whole in the block.
+          line = std::string_view(start, std::min(limit, length));
+          return true;
+        }
+      }
+      raw_.append(start, std::min(room, length));
+      line = Finished(convert);
       return true;
     }
     if (atEnd_ || FillBlock() == 0) {
       atEnd_ = true;
-      if (convert) ConvertLine(line);
+      line = Finished(convert);
       return false;
     }
   }
 }
 
-uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
-  const std::string_view start(&first, 1);
-  return SkipLinesNotBeginningWithAnyOf(std::span(&start, 1));
-}
-
-bool GedcomLineReader::BlockLineBeginsWithAnyOf(std::span<const std::string_view> starts) const {
-  const std::string_view rest(reinterpret_cast<const char*>(buffer_.data()) + position_,
-                              fill_ - position_);
-  for (std::string_view start : starts) {
-    // A start that the block may cut off counts as found.
-    if (rest.size() < start.size()) {
-      if (!atEnd_) return true;
+LineStarts::LineStarts(std::span<const std::string_view> texts) {
+  if (texts.size() > kMostTexts) throw std::invalid_argument("more line starts than kept");
+  for (std::string_view text : texts) {
+    if (text.size() > kLongestText) throw std::invalid_argument("line start too long");
+    if (text.empty()) {
+      hasEmpty_ = true;
       continue;
     }
-    // Byte by byte: the texts are a few characters, most differ at once.
-    size_t i = 0;
-    while (i < start.size() && rest[i] == start[i]) ++i;
-    if (i == start.size()) return true;
+    const auto first = static_cast<uint8_t>(text.front());
+    firsts_[first >> 6] |= uint64_t{1} << (first & 63);
+    Start& start = starts_[count_++];
+    start.length = text.size();
+    std::array<uint8_t, 8> bytes{}, mask{};
+    std::copy(text.begin(), text.end(), bytes.begin());
+    std::fill_n(mask.begin(), text.size(), uint8_t{0xFF});
+    std::memcpy(&start.bytes, bytes.data(), sizeof start.bytes);
+    std::memcpy(&start.mask, mask.data(), sizeof start.mask);
+  }
+}
+
+bool LineStarts::AnyBegins(std::string_view rest, bool moreFollows) const {
+  if (rest.size() >= kLongestText) {
+    // A word of the line's first bytes against each text at once.
+    uint64_t word = 0;
+    std::memcpy(&word, rest.data(), sizeof word);
+    bool any = false;
+    for (size_t k = 0; k < count_; ++k) any |= (word & starts_[k].mask) == starts_[k].bytes;
+    return any;
+  }
+  for (size_t k = 0; k < count_; ++k) {
+    // A text that the block may cut off counts as found.
+    if (rest.size() < starts_[k].length) {
+      if (moreFollows) return true;
+      continue;
+    }
+    uint64_t word = 0;
+    std::memcpy(&word, rest.data(), starts_[k].length);
+    if (word == starts_[k].bytes) return true;
   }
   return false;
 }
 
-uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(
-    std::span<const std::string_view> starts) {
-  // The first characters of the texts, so that most lines are passed over
-  // after a look at their first byte.
-  std::array<uint64_t, 4> firsts{};
-  for (std::string_view start : starts) {
-    if (start.empty()) return 0;  // every line begins with it
-    const auto c = static_cast<uint8_t>(start.front());
-    firsts[c >> 6] |= uint64_t{1} << (c & 63);
-  }
+uint32_t GedcomLineReader::SkipLinesNotBeginningWith(char first) {
+  return SkipLinesNotBeginningWithAnyOf(LineStarts{std::string_view(&first, 1)});
+}
+
+uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(const LineStarts& starts) {
+  if (starts.HasEmpty()) return 0;  // every line begins with it
   uint32_t skipped = 0;
   for (;;) {
     if (position_ >= fill_ && (atEnd_ || FillBlock() == 0)) return skipped;
@@ -175,9 +238,13 @@ uint32_t GedcomLineReader::SkipLinesNotBeginningWithAnyOf(
       continue;
     }
     // In a converted set a line may begin with bytes that become one of them.
-    const bool mayConvert = charset_ != GedcomCharset::AsIs && b >= 0x80;
-    const bool mayBegin = ((firsts[b >> 6] >> (b & 63)) & 1) != 0;
-    if (mayConvert || (mayBegin && BlockLineBeginsWithAnyOf(starts))) return skipped;
+    if (charset_ != GedcomCharset::AsIs && b >= 0x80) return skipped;
+    // Most lines are passed over after a look at their first byte.
+    if (starts.MayBeginWith(b)) {
+      const std::string_view rest(reinterpret_cast<const char*>(buffer_.data()) + position_,
+                                  fill_ - position_);
+      if (starts.AnyBegins(rest, !atEnd_)) return skipped;
+    }
     // To the end of this line, across blocks if need be.
     for (;;) {
       const size_t end = NextLineEnd();
@@ -233,10 +300,6 @@ void GedcomLineReader::DetectCharset() {
 }
 
 // ---- Line tests ----
-
-bool StartsWith(std::string_view line, std::string_view x) {
-  return line.substr(0, x.size()) == x;
-}
 
 bool TagAt3(std::string_view line, std::string_view x) {
   // The first occurrence begins at column 3: x stands there and not at

@@ -35,6 +35,25 @@ std::string_view NameOf(std::span<const uint8_t> record) {
           std::min<size_t>(record[2], kPreviewNameLength)};
 }
 
+// Eight bytes as a number whose first byte counts most.
+uint64_t BigEndianWord(const uint8_t* bytes) {
+  uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
+  return word;
+}
+
+// Name before Name, byte by byte. The first 16 bytes are compared as two
+// numbers: the bytes after a shorter name are zero, which puts it before
+// the longer names that begin with it, as the byte order does.
+bool NameLess(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  for (size_t at = 3; at < 3 + 16; at += 8) {
+    const uint64_t x = BigEndianWord(a.data() + at);
+    const uint64_t y = BigEndianWord(b.data() + at);
+    if (x != y) return x < y;
+  }
+  return NameOf(a) < NameOf(b);
+}
+
 bool IsPersonRecordLine(std::string_view line) {
   return gedcom::StartsWith(line, "0 @") &&
          (gedcom::Contains(line, "@ INDI") || gedcom::Contains(line, "@INDI"));
@@ -63,7 +82,7 @@ class PreviewReading {
   void Feed(store::SortEngine& sort) {
     WriteLabel(3, kPersonsRow, "Persons :");
     WriteLabel(3, kFamiliesRow, "Families:");
-    line_.clear();
+    line_ = {};
     while (!(AtEnd() && line_.empty())) ReadTurn(sort);
     ShowCounts();
     WriteLabel(24, kFamiliesRow, "Sorting");
@@ -79,7 +98,7 @@ class PreviewReading {
       WriteLabel(kSpinnerColumn, kFamiliesRow, kSpinner[spinner_]);
       Present(false);
     }
-    return NameOf(a) < NameOf(b);
+    return NameLess(a, b);
   }
 
  private:
@@ -101,14 +120,14 @@ class PreviewReading {
   // The next line that may hold what is listed of a person (or ends it);
   // the lines before it are passed over unread.
   void ReadNextListedLine() {
-    static constexpr std::array<std::string_view, 6> kListed = {"0",     "1 NAME", "1 TITL",
-                                                                "1 SEX", "1 BIRT", "1 DEAT"};
+    static const gedcom::LineStarts kListed{"0", "1 NAME", "1 TITL", "1 SEX", "1 BIRT", "1 DEAT"};
     Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kListed); });
     ReadLine();
   }
   // The lines that cannot begin a record are passed over unread.
   void ReadNextRecordLine() {
-    Guarded([&] { reader_.SkipLinesNotBeginningWith('0'); });
+    static const gedcom::LineStarts kRecordLines{"0"};
+    Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kRecordLines); });
     ReadLine();
   }
 
@@ -126,22 +145,33 @@ class PreviewReading {
       ShowCountsNowAndThen();
       ReadLine();
     }
-    if (reads_ == reads) line_.clear();
+    if (reads_ == reads) line_ = {};
   }
 
+  // The header display reads the lines into a text of its own, which the
+  // current line then views.
   void ShowHeader() {
+    headerLine_.assign(line_);
     HeaderLines lines;
-    lines.line = &line_;
-    lines.readLine = [this] { ReadLine(); };
+    lines.line = &headerLine_;
+    lines.readLine = [this] {
+      ReadLine();
+      headerLine_.assign(line_);
+    };
     lines.atEnd = [this] { return AtEnd(); };
     lines.headerRow = &headerRow_;
     lines.interactive = options_.screen;
     ShowHeaderInfo(lines);
+    line_ = headerLine_;
   }
 
   // Called on the person's record line; leaves the next record line.
   void ReadPerson(store::SortEngine& sort) {
-    PreviewRecord person;
+    PreviewRecord& person = person_;
+    person.Name.clear();
+    person.Sex.clear();
+    person.Born.clear();
+    person.Died.clear();
     ReadLine();
     while (!gedcom::StartsWith(line_, "0 ") && !(AtEnd() && line_.empty())) {
       const uint64_t reads = reads_;
@@ -168,15 +198,15 @@ class PreviewReading {
     if (line_.empty() || line_[0] != '1') return;  // nothing else is listed
     if (LevelOneTag("NAME")) {
       TakePreviewName(person.Name, gedcom::WithoutView(line_, 7));
-      line_.clear();
+      line_ = {};
     }
     if (LevelOneTag("TITL")) {
       TakePreviewTitle(person.Name, gedcom::WithoutView(line_, 7));
-      line_.clear();
+      line_ = {};
     }
     if (LevelOneTag("SEX")) {
-      person.Sex = line_.size() >= 7 ? line_.substr(6, 1) : std::string();
-      line_.clear();
+      person.Sex = line_.size() >= 7 ? line_.substr(6, 1) : std::string_view();
+      line_ = {};
     }
     if (LevelOneTag("BIRT")) TakeEventDate(person.Born);
     if (LevelOneTag("DEAT")) TakeEventDate(person.Died);
@@ -186,7 +216,7 @@ class PreviewReading {
   // 1; the date is that of its own DATE line (level 2), not one of a source
   // citation or note inside the block. The other lines are passed over unread.
   void TakeEventDate(std::string& date) {
-    static constexpr std::array<std::string_view, 3> kBlockLines = {"0", "1", "2 DATE"};
+    static const gedcom::LineStarts kBlockLines{"0", "1", "2 DATE"};
     do {
       Guarded([&] { reader_.SkipLinesNotBeginningWithAnyOf(kBlockLines); });
       ReadLine();
@@ -226,7 +256,11 @@ class PreviewReading {
 
   const PreviewReadOptions& options_;
   gedcom::GedcomLineReader reader_;
-  std::string line_;
+  // The current line: a view of the reader's (or the header display's).
+  std::string_view line_;
+  std::string headerLine_;
+  // The person being read; its texts keep their room from one to the next.
+  PreviewRecord person_;
   uint64_t reads_ = 0;
   int headerRow_ = 5;
   PreviewCounts counts_;

@@ -19,9 +19,8 @@ constexpr uint16_t kLastWordPosition = 65535;
 // Appended records go to the file in writes of this many records.
 constexpr size_t kAppendRecords = 862;  // 65,512 bytes
 
-std::string Cut(std::string text, size_t width) {
+void CutInPlace(std::string& text, size_t width) {
   if (text.size() > width) text.resize(width);
-  return text;
 }
 
 }  // namespace
@@ -54,30 +53,38 @@ std::string_view PackedPreviewName(std::span<const uint8_t> bytes) {
 
 // ---- Texts ----
 
+// The texts are put together in `name` itself, which keeps its room from
+// one person to the next.
 void TakePreviewName(std::string& name, std::string_view value) {
-  std::string given(value);
+  std::string_view given = value;
   const size_t slash = value.find('/');
   if (slash != std::string_view::npos) {
-    name = Cut(std::string(value.substr(slash + 1)), kPreviewNameLength);
+    name.assign(value.substr(slash + 1, kPreviewNameLength));
     std::erase(name, '/');
-    given = text::Trim(value.substr(0, slash), 'R');
+    given = text::TrimmedView(value.substr(0, slash), 'R');
   }
   if (name.empty()) name = "???";
-  name = Cut(name + ", " + given, kPreviewNameLength);
+  name.append(", ").append(given);
+  CutInPlace(name, kPreviewNameLength);
 }
 
 void TakePreviewTitle(std::string& name, std::string_view title) {
   if (name.empty()) return;
-  name = Cut(name + " (" + text::Trim(title, 'R') + ")", kPreviewNameLength);
+  name.append(" (").append(text::TrimmedView(title, 'R')).append(")");
+  CutInPlace(name, kPreviewNameLength);
 }
 
 std::string NormalisedPreviewDate(std::string_view value) {
-  const std::string_view trimmed = text::TrimmedView(value, 'B');
-  std::string date;
-  date.reserve(trimmed.size());
-  for (char c : trimmed)
-    if (c != ' ' || date.empty() || date.back() != ' ') date += c;
-  return text::JustifyRight(date, static_cast<int>(kPreviewDateLength));
+  // The first 15 characters of the normalised text, then blanks before them.
+  std::array<char, kPreviewDateLength> kept{};
+  size_t length = 0;
+  for (char c : text::TrimmedView(value, 'B')) {
+    if (length == kept.size()) break;
+    if (c != ' ' || length == 0 || kept[length - 1] != ' ') kept[length++] = c;
+  }
+  std::string date(kPreviewDateLength - length, ' ');
+  date.append(kept.data(), length);
+  return date;
 }
 
 // ---- The list file ----

@@ -23,11 +23,14 @@
 // feeds SortReturn directly. Each pass reads and writes each page once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+
+#include "store/item_sorter.h"
 
 namespace store {
 
@@ -69,16 +72,52 @@ class SortEngine;
 
 using SortInputProc = std::function<void(SortEngine&)>;
 // Whether item a must come before item b (both ItemSize bytes). The order of
-// items that are equal under it is not kept.
+// items that are equal under it is not kept. Any function or lambda of this
+// form will do: SortRecords compiles it into its sort.
 using SortLessFunc = std::function<bool(std::span<const uint8_t> a, std::span<const uint8_t> b)>;
 using SortOutputProc = std::function<void(SortEngine&)>;
+
+// The caller's order as the engine uses it: its less function on two items,
+// and a sort of items in memory with the function compiled in.
+class SortOrder {
+ public:
+  virtual ~SortOrder() = default;
+  virtual bool Less(const uint8_t* a, const uint8_t* b) const = 0;
+  // Sorts `count` items lying one after the other.
+  virtual void Sort(uint8_t* items, int64_t count) const = 0;
+};
+
+// The engine itself: SortRecords with the order prepared.
+int SortRecordsInOrder(int itemSize, const SortInputProc& input, const SortOrder& order,
+                       const SortOutputProc& output, const SortOptions& options);
+
+// The order of a less function on items of one size.
+template <class LessFunc>
+class SortOrderOf final : public SortOrder {
+ public:
+  SortOrderOf(const LessFunc& less, size_t itemSize) : less_(less), itemSize_(itemSize) {}
+  bool Less(const uint8_t* a, const uint8_t* b) const override {
+    return less_(std::span<const uint8_t>(a, itemSize_), std::span<const uint8_t>(b, itemSize_));
+  }
+  void Sort(uint8_t* items, int64_t count) const override {
+    ItemSorter<LessFunc>(items, itemSize_, less_).Sort(count);
+  }
+
+ private:
+  const LessFunc& less_;
+  size_t itemSize_;
+};
 
 // Calls input, sorts with less, calls output (only when nothing failed
 // before it), erases the spill file and returns the SortError code. An
 // exception thrown by a procedure passes through after the spill file is
 // erased.
-int SortRecords(int itemSize, const SortInputProc& input, const SortLessFunc& less,
-                const SortOutputProc& output, const SortOptions& options = {});
+template <class LessFunc>
+int SortRecords(int itemSize, const SortInputProc& input, const LessFunc& less,
+                const SortOutputProc& output, const SortOptions& options = {}) {
+  const SortOrderOf<LessFunc> order(less, static_cast<size_t>(std::max(itemSize, 0)));
+  return SortRecordsInOrder(itemSize, input, order, output, options);
+}
 // Stores a copy of an item (ItemSize bytes; a shorter span is padded with
 // zeros). Does nothing once an error is set or outside the input procedure.
 void SortRelease(SortEngine& sort, std::span<const uint8_t> item);

@@ -78,12 +78,23 @@ TEST(GedcomLineReader, LinesAcrossBlockBoundariesAndControlBytesStayWhole) {
 TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
   std::string straddle;
   while (straddle.size() < gedcom::kGedcomBlockSize - 50) straddle += "1 NOTE filler\r\n";
+  // Lines that end `before` bytes before the end of the first block.
+  const auto upToBlockEnd = [&straddle](size_t before) {
+    const size_t end = gedcom::kGedcomBlockSize - before;
+    return straddle + "1 NOTE " + std::string(end - straddle.size() - 9, 'z') + "\r\n";
+  };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"CR LF", "0 HEAD\r\n1 SOUR X\r\n2 VERS 1\r\n0 @I1@ INDI\r\n1 SEX M\r\n0 TRLR\r\n"},
       {"LF and CR", "0 HEAD\n1 SOUR X\n0 @I1@ INDI\r1 SEX M\r0 TRLR\r"},
       {"blank lines", "\r\n\r\n1 A\n\n\n0 HEAD\r\r\n\n1 B\n\n0 TRLR\n\n"},
       {"long line over the block", straddle + "1 NOTE " + std::string(300, 'x') + "\r\n0 TRLR\r\n"},
       {"level 0 over the block", straddle + "0 @F1@ FAM " + std::string(100, 'y') + "\n1 HUSB\n"},
+      // The block ends inside a line's first eight bytes.
+      {"1 NAME cut by the block", upToBlockEnd(3) + "1 NAME Anna\r\n1 SEX F\r\n0 TRLR\r\n"},
+      {"1 NAME ends the block", upToBlockEnd(6) + "1 NAME\r\n1 SEX F\r\n0 TRLR\r\n"},
+      {"1 NAME and a blank", upToBlockEnd(7) + "1 NAME Anna\r\n0 TRLR\r\n"},
+      {"1 SEX cut by the block", upToBlockEnd(4) + "1 SEX F\r\n1 NAME Anna\r\n0 TRLR\r\n"},
+      {"0 cut by the block", upToBlockEnd(1) + "0 TRLR\r\n"},
       {"last line without end", "0 HEAD\n1 SOUR X\n1 NOTE end"},
       {"last level-0 line without end", "1 SOUR X\n0 TRLR"},
       {"byte-order mark",
@@ -125,7 +136,8 @@ TEST(GedcomLineReader, SkippingToLevelZeroLinesKeepsThemAndTheLineCount) {
     reader.Rewind();
     Read upToLevelOne;
     for (int guard = 0; guard < 100000 && !reader.AtEnd(); ++guard) {
-      upToLevelOne.terminated += static_cast<int>(reader.SkipLinesNotBeginningWithAnyOf(starts));
+      upToLevelOne.terminated +=
+          static_cast<int>(reader.SkipLinesNotBeginningWithAnyOf(gedcom::LineStarts(starts)));
       if (reader.ReadLine(line)) ++upToLevelOne.terminated;
       if (!line.empty()) upToLevelOne.lines.push_back(line);
     }

@@ -87,6 +87,30 @@ TEST_F(PreviewTest, EachPersonListsAsTheNameRuleSays) {
   }
 }
 
+// Nothing that one person lists carries over to the next: a name without a
+// surname after a full one is "???, ...", and a person without lines lists
+// nothing.
+TEST_F(PreviewTest, NothingOfOnePersonCarriesOverToTheNext) {
+  const Listing listing = ReadText(Ged({"0 HEAD", "0 @I1@ INDI", "1 NAME Anna /Berg/", "1 TITL Dr.",
+                                        "1 SEX F", "1 BIRT", "2 DATE 1850", "1 DEAT", "2 DATE 1900",
+                                        "0 @I2@ INDI", "1 NAME Bo", "0 @I3@ INDI", "0 TRLR"}));
+  struct Listed {
+    std::string name, sex, born, died;
+  };
+  const std::vector<Listed> expected = {
+      {"", "", "", ""},
+      {"???, Bo", "", "", ""},
+      {"Berg, Anna (Dr.)", "F", "           1850", "           1900"},
+  };
+  ASSERT_EQ(listing.records.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(listing.records[k].Name, expected[k].name) << k;
+    EXPECT_EQ(listing.records[k].Sex, expected[k].sex) << k;
+    EXPECT_EQ(listing.records[k].Born, expected[k].born) << k;
+    EXPECT_EQ(listing.records[k].Died, expected[k].died) << k;
+  }
+}
+
 TEST_F(PreviewTest, CountsPersonsAndFamiliesAndListsThePersonsInNameOrder) {
   const Listing listing =
       ReadText(Ged({"0 HEAD", "1 SOUR X", "0 @U1@ SUBM", "1 NAME Sub Mitter", "0 @I1@ INDI",
