@@ -12,8 +12,6 @@
 namespace ksged {
 namespace {
 
-constexpr int kSingleFrame = 1;
-
 constexpr std::array<std::string_view, kPersonExportModes> kPersonTitles = {
     "Export Individual", "Export Individual and Ancestors", "Export Individual and Descendants",
     "Export Individual and Relatives"};

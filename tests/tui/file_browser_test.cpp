@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kCtrlEnd = 245;
-constexpr uint8_t kCtrlHome = 247;
-
 // Drive C: is a temporary directory; the program runs in C:\WORK.
 class FileBrowserTest : public ::testing::Test {
  protected:
