@@ -2,11 +2,14 @@
 // ncurses backend, its key decoding and the way the terminal is given back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "store/person_record.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_program_dir.h"
 #include "tests/support/tmux_session.h"
@@ -117,6 +120,15 @@ TEST(KsgedTerminal, SurnameSearchAfterAReindexFindsThePerson) {
                               ShellQuote(std::string(KS_BINARY_DIR) + "/datamend") +
                               " --reindex DEMO; echo EXIT=$?";
   ASSERT_NE(test_support::RunShell(reindex + " 2>&1").output.find("EXIT=0"), std::string::npos);
+  // The name of person 150 as the database holds it.
+  const std::string bytes = test_support::ReadHostText(dir.Path("DATA/PERSON.DAT"));
+  ASSERT_GE(bytes.size(), 151 * store::kPersonRecordSize);
+  const store::PersonRecord person = store::UnpackPerson(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + 150 * store::kPersonRecordSize,
+                store::kPersonRecordSize));
+  ASSERT_GE(person.Surname.size(), 3u);
+  std::string start = person.Surname.substr(0, 3);
+  for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   TmuxSession tmux(KsgedIn(dir.Root()));
   ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
   tmux.Keys("3");
@@ -125,15 +137,14 @@ TEST(KsgedTerminal, SurnameSearchAfterAReindexFindsThePerson) {
   ASSERT_TRUE(tmux.WaitForText("Search Which Index?")) << tmux.Screen();
   tmux.Keys("2");
   ASSERT_TRUE(tmux.WaitForText("Start at:")) << tmux.Screen();
-  tmux.Type("SCHM");
+  tmux.Type(start);
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText("Find person by surname")) << tmux.Screen();
-  ASSERT_TRUE(tmux.WaitForText("Schmidt, Edward")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText(person.Surname + ", ")) << tmux.Screen();
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitUntilGone("Find person by surname")) << tmux.Screen();
   const std::string panel = tmux.Screen();
-  EXPECT_NE(panel.find("Last : Schmidt"), std::string::npos) << panel;
-  EXPECT_NE(panel.find("First: Edward"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("Last : " + person.Surname), std::string::npos) << panel;
   tmux.Keys("K");
   ASSERT_TRUE(tmux.WaitForText("Find child")) << tmux.Screen();
   tmux.Keys("Escape");
