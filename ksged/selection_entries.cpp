@@ -6,7 +6,6 @@
 
 #include "config/palette.h"
 #include "ksged/export_selection.h"
-#include "tui/keyboard.h"
 #include "tui/screen.h"
 
 namespace ksged {

@@ -23,13 +23,18 @@ std::string KsasciiIn(const std::filesystem::path& dir, const std::string& argum
          "; echo KSASCII_EXIT=$?; sleep 60";
 }
 
-TEST(KsasciiTerminal, ExportAllPersonsMatchesTheCommandLine) {
-  SKIP_WITHOUT_TMUX();
-  test_support::TempProgramDir dir("ksascii_e2e_");
+// 200 generated persons, each with every supplementary record.
+void GenerateWithEveryRecord(const test_support::TempProgramDir& dir) {
   tools::GeneratorOptions options;
   options.persons = 200;
   options.allFlags = true;
   tools::GenerateDatabase(options, dir.Root().string());
+}
+
+TEST(KsasciiTerminal, ExportAllPersonsMatchesTheCommandLine) {
+  SKIP_WITHOUT_TMUX();
+  test_support::TempProgramDir dir("ksascii_e2e_");
+  GenerateWithEveryRecord(dir);
   {
     TmuxSession tmux(KsasciiIn(dir.Root()));
     ASSERT_TRUE(tmux.WaitForText("Ascii Export Menu")) << tmux.Screen();
@@ -86,10 +91,7 @@ TEST(KsasciiTerminal, ExportAllPersonsMatchesTheCommandLine) {
 TEST(KsasciiTerminal, AncestorsFromTheSelectionScreenMatchTheCommandLine) {
   SKIP_WITHOUT_TMUX();
   test_support::TempProgramDir dir("ksascii_e2e_");
-  tools::GeneratorOptions options;
-  options.persons = 200;
-  options.allFlags = true;
-  tools::GenerateDatabase(options, dir.Root().string());
+  GenerateWithEveryRecord(dir);
   {
     TmuxSession tmux(KsasciiIn(dir.Root()));
     ASSERT_TRUE(tmux.WaitForText("Ascii Export Menu")) << tmux.Screen();

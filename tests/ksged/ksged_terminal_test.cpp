@@ -69,6 +69,18 @@ TEST(KsgedTerminal, MenuHelpAndExitInARealTerminal) {
 
 // Menu entry 3 in a real terminal: a record number, PgDn, the father, the
 // spouse list and back along the history, then ESC to the menu.
+// The export's questions after its file name, each at its preset answer:
+// no Ancestral File submission, the submitter and the options as they stand.
+void AnswerExportQuestions(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
+  tmux.Keys("F10");
+  ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
+      << tmux.Screen();
+  tmux.Keys("F10");
+}
+
 std::string WithoutHeaderDate(const std::string& gedcom) {
   std::string kept;
   size_t start = 0;
@@ -173,13 +185,7 @@ TEST(KsgedTerminal, RelativesExportFromTheSelectionScreenMatchesTheCommandLine) 
     tmux.Keys("F10");
     ASSERT_TRUE(tmux.WaitForText("Type the name of the gedcom file to create")) << tmux.Screen();
     tmux.Keys("REL Enter");
-    ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
-    tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
-    tmux.Keys("F10");
-    ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
-        << tmux.Screen();
-    tmux.Keys("F10");
+    ASSERT_NO_FATAL_FAILURE(AnswerExportQuestions(tmux));
     ASSERT_TRUE(tmux.WaitForText("Include half-relatives in gedcom file?")) << tmux.Screen();
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
@@ -217,13 +223,7 @@ TEST(KsgedTerminal, ExportEntireDatabaseMatchesTheCommandLine) {
     tmux.Keys("8");
     ASSERT_TRUE(tmux.WaitForText("Type the name of the gedcom file to create")) << tmux.Screen();
     tmux.Keys("OUT Enter");
-    ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
-    tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
-    tmux.Keys("F10");
-    ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
-        << tmux.Screen();
-    tmux.Keys("F10");
+    ASSERT_NO_FATAL_FAILURE(AnswerExportQuestions(tmux));
     ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
     EXPECT_NE(tmux.Screen().find("Persons exported: 120"), std::string::npos) << tmux.Screen();
     tmux.Keys("x");
@@ -263,13 +263,7 @@ TEST(KsgedTerminal, ExportPromptTellsOfAMissingFolderAndAsksAgain) {
     tmux.Keys("M-d");
     tmux.Type("OUT");
     tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitForText("Is this an Ancestral File submission? N")) << tmux.Screen();
-    tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitForText("SUBMITTER INFORMATION")) << tmux.Screen();
-    tmux.Keys("F10");
-    ASSERT_TRUE(tmux.WaitForText("Press F10 when you are done adjusting these settings."))
-        << tmux.Screen();
-    tmux.Keys("F10");
+    ASSERT_NO_FATAL_FAILURE(AnswerExportQuestions(tmux));
     ASSERT_TRUE(tmux.WaitForText("Done!  Press any key.")) << tmux.Screen();
     tmux.Keys("x");
     ASSERT_TRUE(tmux.WaitForText("Gedcom Menu")) << tmux.Screen();
