@@ -34,12 +34,21 @@ void ConvertToUtf8(std::string_view line, std::string& out) {
   }
 }
 
+// Both tests look at every character without stopping early, so that the
+// compiler can test many at once: lines are short and nearly always pass.
 bool IsPlainAscii(std::string_view line) {
+  bool plain = true;
   for (const char c : line) {
     const auto code = static_cast<uint8_t>(c);
-    if (code < 0x20 || code >= 0x7F) return false;
+    plain &= code >= 0x20 && code < 0x7F;
   }
-  return true;
+  return plain;
+}
+
+bool HasLineBreak(std::string_view line) {
+  bool found = false;
+  for (const char c : line) found |= c == '\r' || c == '\n';
+  return found;
 }
 
 }  // namespace
@@ -60,7 +69,7 @@ void LineWriter::WriteLineWithoutProgress(std::string_view text) {
     std::replace(line.begin(), line.end(), '\n', ' ');
     ConvertToUtf8(line, converted_);
     sink_->WriteLine(converted_);
-  } else if (text.find_first_of("\r\n") == std::string_view::npos) {
+  } else if (!HasLineBreak(text)) {
     sink_->WriteLine(text);
   } else {
     std::string line(text);

@@ -51,7 +51,7 @@ void WriteDivorce(const store::FamilyRecord& f) {
 // nothing and leaves the family record as it is.
 void WriteFamilyNotes(const store::FamilyRecord& f) {
   if (f.FamilyHasNotes == 0 || !ExportState().Options.ExportExternalNotes) return;
-  if (const auto path = ExistingFamilyNoteFile(f)) WriteNoteFileLines("1 NOTE ", *path);
+  if (auto file = ExistingFamilyNoteFile(f)) WriteNoteFileLines("1 NOTE ", *file);
 }
 
 }  // namespace

@@ -229,8 +229,8 @@ void WriteNotes(PersonRecord& person) {
     if (!separate) prefix = after;
   }
   if (!o.ExportExternalNotes || !store::TestFlag(person.PersonFlags, store::kFlagNoteFile)) return;
-  if (const auto path = ExistingPersonNoteFile(person))
-    WriteNoteFileLines(separate ? "1 NOTE KST_EXTERNAL " : prefix, *path);
+  if (auto file = ExistingPersonNoteFile(person))
+    WriteNoteFileLines(separate ? "1 NOTE KST_EXTERNAL " : prefix, *file);
 }
 
 void WriteFamilyLinks(const PersonRecord& p) {

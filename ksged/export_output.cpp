@@ -183,33 +183,32 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
   return prefix;
 }
 
-std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath) {
-  platform::TextReader reader = platform::TextReader::Open(dosPath);
-  return WriteGedcomNoteLines(startPrefix, [&reader](std::string& line) {
-    return reader.ReadLine(line, std::numeric_limits<size_t>::max());
+std::string WriteNoteFileLines(std::string_view startPrefix, platform::TextReader& noteFile) {
+  return WriteGedcomNoteLines(startPrefix, [&noteFile](std::string& line) {
+    return noteFile.ReadLine(line, std::numeric_limits<size_t>::max());
   });
 }
 
-bool NoteFileExists(const std::string& dosPath) {
-  if (platform::FileExists(dosPath)) return true;
-  constexpr int kAccessDenied = 5;
-  if (platform::DirectoryExists(dosPath)) platform::FailDos(kAccessDenied, dosPath);
-  return false;
-}
-
-std::string PrepareNoteFilePath(bool family, uint16_t number) {
+std::optional<platform::TextReader> OpenNoteFile(bool family, uint16_t number) {
+  constexpr int kFileNotFound = 2;
+  constexpr int kPathNotFound = 3;
   const store::StoreSettings& s = store::Store().settings;
   const store::NoteKind kind = family ? store::NoteKind::Family : store::NoteKind::Person;
   const std::string& notesPath = family ? s.FamilyNotesPath : s.PersonNotesPath;
+  const std::string path = store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
+  int error = 0;
+  std::optional<platform::TextReader> file = platform::TextReader::TryOpen(path, error);
+  if (file || error == kFileNotFound) return file;
+  if (error != kPathNotFound) platform::FailDos(error, path);
   if (!s.NotesInOneDirectory) {
     const std::string directory =
         store::NoteDirectoryPath(kind, number, notesPath, s.NotesInOneDirectory);
     if (!platform::DirectoryExists(directory)) {
-      const int error = platform::MakeDirectory(directory);
-      if (error != 0) platform::FailDos(error, directory);
+      const int made = platform::MakeDirectory(directory);
+      if (made != 0) platform::FailDos(made, directory);
     }
   }
-  return store::NoteFilePath(kind, number, notesPath, s.NotesInOneDirectory);
+  return std::nullopt;
 }
 
 namespace {
@@ -230,24 +229,20 @@ void ClearNoteFileFlag(store::PersonRecord& person) {
 
 }  // namespace
 
-std::optional<std::string> ExistingPersonNoteFile(store::PersonRecord& person) {
-  std::string path = PrepareNoteFilePath(false, person.RecordNumber);
-  if (NoteFileExists(path)) return path;
-  ClearNoteFileFlag(person);
-  return std::nullopt;
+std::optional<platform::TextReader> ExistingPersonNoteFile(store::PersonRecord& person) {
+  std::optional<platform::TextReader> file = OpenNoteFile(false, person.RecordNumber);
+  if (!file) ClearNoteFileFlag(person);
+  return file;
 }
 
-std::optional<std::string> ExistingFamilyNoteFile(const store::FamilyRecord& family) {
-  std::string path = PrepareNoteFilePath(true, family.RecordNumber);
-  if (NoteFileExists(path)) return path;
-  return std::nullopt;
+std::optional<platform::TextReader> ExistingFamilyNoteFile(const store::FamilyRecord& family) {
+  return OpenNoteFile(true, family.RecordNumber);
 }
 
-std::vector<std::string> NoteFileLines(const std::string& dosPath) {
-  platform::TextReader reader = platform::TextReader::Open(dosPath);
+std::vector<std::string> NoteFileLines(platform::TextReader& noteFile) {
   std::vector<std::string> lines;
   std::string line;
-  while (reader.ReadLine(line, std::numeric_limits<size_t>::max())) lines.push_back(line);
+  while (noteFile.ReadLine(line, std::numeric_limits<size_t>::max())) lines.push_back(line);
   return lines;
 }
 

@@ -101,18 +101,17 @@ using NoteLineSource = std::function<bool(std::string& line)>;
 // blanks where it can be. With the strip option trailing blanks are removed
 // and lines left empty are skipped. Returns the prefix in force afterwards.
 std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSource& source);
-// Writes the lines of a note text file, each whole however long; the file
-// must exist. Returns the prefix in force afterwards.
-std::string WriteNoteFileLines(std::string_view startPrefix, const std::string& dosPath);
-// The person's or family's note file path; the per-hundred subdirectory is
-// created when the notes are spread over subdirectories and it is missing
-// (a failure throws DosError).
-std::string PrepareNoteFilePath(bool family, uint16_t number);
-// Whether the note file of a record is there to be read: false when nothing
-// has its name (its flag is then cleared); a directory or other non-file in
-// its place is a fatal error (DOS 5), since clearing the flag would lose the
-// note the user may still be moving into place.
-bool NoteFileExists(const std::string& dosPath);
+// Writes the lines of a note text file, each whole however long. Returns
+// the prefix in force afterwards.
+std::string WriteNoteFileLines(std::string_view startPrefix, platform::TextReader& noteFile);
+// The person's or family's note file opened for reading, or nothing when no
+// file has its name. When the notes are spread over subdirectories and the
+// record's per-hundred subdirectory is missing, it is created (a failure
+// throws DosError). A directory or other non-file in the note file's place is
+// a fatal error (DOS 5), since taking it for a missing note would lose the
+// note the user may still be moving into place. One open is the whole test:
+// the subdirectory is looked at only when the open finds no path.
+std::optional<platform::TextReader> OpenNoteFile(bool family, uint16_t number);
 
 // ---- What an export reads beside the person and family records ----
 
@@ -125,16 +124,16 @@ bool WantedSupplementary(const store::PersonRecord& person, store::Supplementary
   if (!wanted || !store::TestFlag(person.PersonFlags, store::FlagBitOf(kind))) return false;
   return store::FindSupplementaryIndexed(kind, person.RecordNumber, record);
 }
-// The path of the person's note file (flag 0 set) when the file exists.
-// When it does not, flag 0 is cleared in `person` and in PERSON.DAT, so that
-// the database no longer claims a note file that is absent (unless PERSON.DAT
-// was opened for reading only: the run counts the flags it keeps).
-std::optional<std::string> ExistingPersonNoteFile(store::PersonRecord& person);
-// The path of the family's note file (FamilyHasNotes set) when it exists; a
+// The person's note file (flag 0 set), open, when it exists. When it does
+// not, flag 0 is cleared in `person` and in PERSON.DAT, so that the database
+// no longer claims a note file that is absent (unless PERSON.DAT was opened
+// for reading only: the run counts the flags it keeps).
+std::optional<platform::TextReader> ExistingPersonNoteFile(store::PersonRecord& person);
+// The family's note file (FamilyHasNotes set), open, when it exists; a
 // missing one leaves the family record as it is.
-std::optional<std::string> ExistingFamilyNoteFile(const store::FamilyRecord& family);
-// Every line of a note text file, each whole however long; the file must
-// exist (a failure throws DosError).
-std::vector<std::string> NoteFileLines(const std::string& dosPath);
+std::optional<platform::TextReader> ExistingFamilyNoteFile(const store::FamilyRecord& family);
+// Every line of a note text file, each whole however long (a failed read
+// throws DosError).
+std::vector<std::string> NoteFileLines(platform::TextReader& noteFile);
 
 }  // namespace ksged

@@ -56,9 +56,9 @@ void WriteMarriageEnd(StandardContext& c, const store::FamilyRecord& f) {
 
 void WriteFamilyNotes(StandardContext& c, const store::FamilyRecord& f) {
   if (f.FamilyHasNotes == 0 || !c.options.ExportExternalNotes) return;
-  const auto path = ExistingFamilyNoteFile(f);
-  if (!path) return;
-  c.lines.Note(1, NoteFileLines(*path), c.options.StripBlankLines);
+  auto file = ExistingFamilyNoteFile(f);
+  if (!file) return;
+  c.lines.Note(1, NoteFileLines(*file), c.options.StripBlankLines);
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ void WriteNotes(StandardContext& c, PersonRecord& p) {
     internal.assign(r.NoteLine.begin(), r.NoteLine.end());
   NoteLines external;
   if (o.ExportExternalNotes && store::TestFlag(p.PersonFlags, store::kFlagNoteFile))
-    if (const auto path = ExistingPersonNoteFile(p)) external = NoteFileLines(*path);
+    if (auto file = ExistingPersonNoteFile(p)) external = NoteFileLines(*file);
   if (o.CombineNotes) {
     internal.insert(internal.end(), external.begin(), external.end());
     c.lines.Note(1, internal, o.StripBlankLines);

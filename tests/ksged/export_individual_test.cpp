@@ -599,6 +599,16 @@ TEST_F(GedcomIndividualTest, MissingNoteFileClearsTheFlagInPersonFile) {
   EXPECT_TRUE(store::TestFlag(store::ReadPerson(3).PersonFlags, store::kFlagNoteFile));
 }
 
+TEST_F(GedcomIndividualTest, AMissingPerHundredSubdirectoryIsCreated) {
+  store::PersonRecord p = NewPerson(1);
+  store::SetFlag(p.PersonFlags, store::kFlagNoteFile, true);
+  Put(p);
+  ASSERT_FALSE(fs::exists(Path("NOTES/P0")));
+  EXPECT_EQ(ExportPerson(1), (Lines{"0 @I1@ INDI", "1 NAME   //", "1 SEX "}));
+  EXPECT_TRUE(fs::is_directory(Path("NOTES/P0")));
+  EXPECT_FALSE(store::TestFlag(store::ReadPerson(1).PersonFlags, store::kFlagNoteFile));
+}
+
 TEST_F(GedcomIndividualTest, MissingNoteFileOfADamagedRecordNumberWritesNoOtherRecord) {
   // Record 1 claims to be record 0: clearing its flag must not touch record 0.
   store::PersonRecord p = NewPerson(1);
