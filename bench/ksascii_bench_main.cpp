@@ -9,7 +9,9 @@
 // The export runs as `ksascii --persons OUT.ASC` does (no screen). The
 // baseline reads every file of the data directory in 1 MiB blocks, then
 // writes a file as long as the export. Prints the median of the rounds for
-// each, their ratio and the child's peak resident memory.
+// each, the median of each round's ratio (so that a slow spell of the shared
+// machine slows both sides of a round alike) and the child's peak resident
+// memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -152,12 +154,15 @@ int main(int argc, char** argv) {
 
   const double exportTime = Median(exports);
   const double baselineTime = Median(baselines);
+  std::vector<double> ratios;
+  for (size_t r = 0; r < exports.size(); ++r) ratios.push_back(exports[r] / baselines[r]);
   std::printf("export (median of %d): %.3f s, %llu bytes\n", rounds, exportTime,
               static_cast<unsigned long long>(outputSize));
   std::printf("read %llu bytes of the database + write %llu bytes: %.3f s\n",
               static_cast<unsigned long long>(read), static_cast<unsigned long long>(outputSize),
               baselineTime);
-  std::printf("export / baseline: %.2f (target: within 3)\n", exportTime / baselineTime);
+  std::printf("export / baseline, median of the rounds' ratios: %.2f (target: within 3)\n",
+              Median(ratios));
   std::printf("peak memory of ksascii --persons: %.1f MB (target: below 16 MB)\n",
               static_cast<double>(peakKiB) / 1024.0);
   std::error_code ignored;

@@ -61,29 +61,29 @@ void LineWriter::WriteLine(std::string_view text) {
   if (progress_) progress_();
 }
 
-void LineWriter::WriteLineWithoutProgress(std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
-  if (charset_ == LineCharset::Utf8 && !IsPlainAscii(text)) {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    ConvertToUtf8(line, converted_);
-    sink_->WriteLine(converted_);
-  } else if (!HasLineBreak(text)) {
-    sink_->WriteLine(text);
-  } else {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    sink_->WriteLine(line);
-  }
+void LineWriter::WriteLine(std::initializer_list<std::string_view> parts) {
+  WriteLine(std::span<const std::string_view>(parts.begin(), parts.size()));
 }
 
-void LineWriter::WriteJoinedLine(std::string_view prefix, std::string_view text) {
-  std::string line;
-  line.reserve(prefix.size() + text.size());
-  line.append(prefix).append(text);
-  WriteLine(line);
+void LineWriter::WriteLine(std::span<const std::string_view> parts) {
+  joined_.clear();
+  for (const std::string_view part : parts) joined_.append(part);
+  WriteLine(joined_);
+}
+
+void LineWriter::WriteLineWithoutProgress(std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
+  if (HasLineBreak(text)) {
+    cleaned_.assign(text);
+    std::replace(cleaned_.begin(), cleaned_.end(), '\r', ' ');
+    std::replace(cleaned_.begin(), cleaned_.end(), '\n', ' ');
+    text = cleaned_;
+  }
+  if (charset_ == LineCharset::Utf8 && !IsPlainAscii(text)) {
+    ConvertToUtf8(text, converted_);
+    text = converted_;
+  }
+  sink_->WriteLine(text);
 }
 
 void LineWriter::WriteContinuedLine(std::string_view prefix, std::string_view text) {
@@ -94,11 +94,11 @@ void LineWriter::WriteContinuedLine(std::string_view prefix, std::string_view te
                                     std::string_view concatenation) {
   while (prefix.size() + text.size() > kMaxGedcomLine) {
     const size_t cut = CutPoint(text, kMaxGedcomLine - prefix.size());
-    WriteJoinedLine(prefix, text.substr(0, cut));
+    WriteLine({prefix, text.substr(0, cut)});
     text.remove_prefix(cut);
     prefix = concatenation;
   }
-  WriteJoinedLine(prefix, text);
+  WriteLine({prefix, text});
 }
 
 }  // namespace gedcom

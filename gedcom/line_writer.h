@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_file.h"
@@ -33,6 +36,10 @@ class LineWriter {
 
   // One line, as the rules above say, then the progress callback.
   void WriteLine(std::string_view text);
+  // The parts joined as one line (in the writer's own buffer, so that the
+  // callers build no text of their own), then the progress callback.
+  void WriteLine(std::initializer_list<std::string_view> parts);
+  void WriteLine(std::span<const std::string_view> parts);
   // One line without the progress callback.
   void WriteLineWithoutProgress(std::string_view text);
   // prefix + text as one line, or, when that is longer than a GEDCOM line,
@@ -45,11 +52,12 @@ class LineWriter {
                           std::string_view concatenation);
 
  private:
-  void WriteJoinedLine(std::string_view prefix, std::string_view text);
-
   platform::TextWriter* sink_;
   Progress progress_;
   LineCharset charset_;
+  // Buffers kept from line to line, so that writing a line allocates nothing.
+  std::string joined_;     // the parts of a line joined
+  std::string cleaned_;    // a line with its CR and LF made blanks
   std::string converted_;  // the UTF-8 form of the line being written
 };
 

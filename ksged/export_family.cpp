@@ -13,10 +13,10 @@ namespace ksged {
 namespace {
 
 void WriteMembers(const store::FamilyRecord& f) {
-  if (f.HusbandRecord != 0) WriteGedcomLine("1 HUSB @I" + std::to_string(f.HusbandRecord) + "@");
-  if (f.WifeRecord != 0) WriteGedcomLine("1 WIFE @I" + std::to_string(f.WifeRecord) + "@");
+  if (f.HusbandRecord != 0) WriteGedcomLine({"1 HUSB @I", std::to_string(f.HusbandRecord), "@"});
+  if (f.WifeRecord != 0) WriteGedcomLine({"1 WIFE @I", std::to_string(f.WifeRecord), "@"});
   for (uint16_t child : f.Children)
-    if (child != 0) WriteGedcomLine("1 CHIL @I" + std::to_string(child) + "@");
+    if (child != 0) WriteGedcomLine({"1 CHIL @I", std::to_string(child), "@"});
 }
 
 bool AnyPlace(const store::FamilyRecord& f) {
@@ -59,7 +59,7 @@ void WriteFamilyNotes(const store::FamilyRecord& f) {
 void WriteFamily() {
   store::FamilyRecord& f = store::Store().CurrentFamily;
   for (std::string& place : f.MarriagePlace) gedcom::EncodePlacePart(place);
-  WriteGedcomLine("0 @F" + std::to_string(f.RecordNumber) + "@ FAM");
+  WriteGedcomLine({"0 @F", std::to_string(f.RecordNumber), "@ FAM"});
   WriteMembers(f);
   if (f.MarriageDateCode == "U") WriteGedcomLine("1 COMM This couple did not marry.");
   WriteMarriage(f);

@@ -29,8 +29,8 @@ bool AnyNotEmpty(const std::array<std::string, 4>& texts) {
   return false;
 }
 
-void WriteIfNotEmpty(std::string_view prefix, const std::string& text) {
-  if (!text.empty()) WriteGedcomLine(std::string(prefix) + text);
+void WriteIfNotEmpty(std::string_view prefix, std::string_view text) {
+  if (!text.empty()) WriteGedcomLine({prefix, text});
 }
 
 // ---- Preparing the record ----
@@ -57,11 +57,11 @@ void PrepareNames(PersonRecord& p) {
 // ---- Person blocks ----
 
 void WriteNameLines(const PersonRecord& p) {
-  WriteGedcomLine("1 NAME " + p.FirstName + " " + p.Middle1 + " " + p.Middle2 + "/" + p.Surname +
-                  "/" + p.Suffix);
+  WriteGedcomLine(
+      {"1 NAME ", p.FirstName, " ", p.Middle1, " ", p.Middle2, "/", p.Surname, "/", p.Suffix});
   WriteIfNotEmpty("1 TITL ", p.TitleOrNickname);
   if (Options().ExportUniqueData) WriteIfNotEmpty("1 DATA KINSTEAD NAME ORDER: ", p.NameOrder);
-  if (Options().ExportUniqueData || p.Sex == "M" || p.Sex == "F") WriteGedcomLine("1 SEX " + p.Sex);
+  if (Options().ExportUniqueData || p.Sex == "M" || p.Sex == "F") WriteGedcomLine({"1 SEX ", p.Sex});
   WriteIfNotEmpty("1 REFN ", p.IdNumber);
 }
 
@@ -72,7 +72,7 @@ void WriteEventBlock(std::string_view tagLine, const std::string& date, const st
   // A one-character date ("Y": the event took place, no date known) is said
   // on the event line itself, as "1 DEAT Y"; it is no date for a DATE line.
   if (date.size() == 1) {
-    WriteGedcomLine(std::string(tagLine) + " " + date);
+    WriteGedcomLine({tagLine, " ", date});
   } else {
     WriteGedcomLine(tagLine);
     if (!date.empty()) WriteDateLine("2 DATE ", date, code);
@@ -87,7 +87,7 @@ void WriteUserEvent(const PersonRecord& person, SupplementaryKind kind, bool wan
                     const std::string& tag) {
   store::EventRecord e;
   if (!WantedSupplementary(person, kind, wanted, e)) return;
-  WriteGedcomLine("1 " + tag);
+  WriteGedcomLine({"1 ", tag});
   if (!e.EventDate.empty()) WriteDateLine("2 DATE ", e.EventDate, e.EventDateCode);
   for (std::string& place : e.EventPlace) gedcom::EncodePlacePart(place);
   WritePlaceLine(e.EventPlace);
@@ -100,8 +100,8 @@ void WriteNameChange(const PersonRecord& person) {
     return;
   WriteGedcomLine("1 EVEN NAME LEGALLY CHANGED");
   if (!n.ChangeDate.empty()) WriteDateLine("2 DATE ", n.ChangeDate, n.ChangeDateCode);
-  WriteGedcomLine("2 NAME " + n.NewFirstName + " " + n.NewMiddle1 + " " + n.NewMiddle2 + "/" +
-                  n.NewSurname + "/" + n.NewSuffix);
+  WriteGedcomLine({"2 NAME ", n.NewFirstName, " ", n.NewMiddle1, " ", n.NewMiddle2, "/",
+                   n.NewSurname, "/", n.NewSuffix});
   if (Options().ExportUniqueData) WriteIfNotEmpty("2 DATA KINSTEAD NAME ORDER: ", n.NewNameOrder);
   WriteIfNotEmpty("2 NOTE ", n.ChangeNote);
 }
@@ -118,7 +118,7 @@ void WriteImmigration(const PersonRecord& person) {
   }
   if (!m.EmigratedFrom.empty()) {
     WriteGedcomLine("1 EMIG");
-    WriteGedcomLine("2 PLAC " + m.EmigratedFrom);
+    WriteGedcomLine({"2 PLAC ", m.EmigratedFrom});
   }
   if (!m.NaturalizationDate.empty()) {
     WriteGedcomLine("1 NATU");
@@ -129,7 +129,7 @@ void WriteImmigration(const PersonRecord& person) {
 void WriteAddress(const PersonRecord& person) {
   store::AddressRecord a;
   if (!WantedSupplementary(person, SupplementaryKind::Address, Options().ExportAddress, a)) return;
-  WriteGedcomLine("1 ADDR " + a.AddressLine[0]);
+  WriteGedcomLine({"1 ADDR ", a.AddressLine[0]});
   WriteIfNotEmpty("2 CONT ", a.AddressLine[1]);
   WriteIfNotEmpty("2 CONT ", a.AddressLine[2]);
   if (Options().ExportUniqueData) {
@@ -146,7 +146,7 @@ void WriteCensus(const PersonRecord& person) {
   for (int k = 0; k < store::CensusRecord::kEntries; ++k) {
     if (c.CensusYear[k].empty()) continue;
     WriteGedcomLine("1 CENS");
-    WriteGedcomLine("2 YEAR " + c.CensusYear[k]);
+    WriteGedcomLine({"2 YEAR ", c.CensusYear[k]});
     WriteIfNotEmpty("2 PLAC ", c.CensusPlace[k]);
   }
 }
@@ -175,7 +175,7 @@ void WriteSocialSecurity(const PersonRecord& person) {
   store::SsnRecord s;
   if (!WantedSupplementary(person, SupplementaryKind::Ssn, Options().ExportSsn, s)) return;
   if (s.SsNumber.empty()) return;
-  WriteGedcomLine("1 SSN " + s.SsNumber);
+  WriteGedcomLine({"1 SSN ", s.SsNumber});
   WriteIfNotEmpty("2 COMM ISSUED: ", s.SsIssued);
   WriteIfNotEmpty("2 COMM RESIDED: ", s.SsResided);
   WriteIfNotEmpty("2 COMM SSN NOTE: ", s.SsNote);
@@ -196,7 +196,7 @@ void WriteMiscellaneous(const PersonRecord& person) {
   WriteIfNotEmpty("1 COMM POLITICAL PARTY: ", m.PoliticalParty);
   WriteIfNotEmpty("1 COMM HOBBIES: ", m.Hobbies);
   if (!m.Military.empty()) {
-    WriteGedcomLine("1 MILI " + m.Military);
+    WriteGedcomLine({"1 MILI ", m.Military});
     if (!m.MilitaryDate1.empty()) WriteDateLine("2 DATE ", m.MilitaryDate1, m.MilitaryDate1Code);
     if (!m.MilitaryDate2.empty()) WriteDateLine("2 DATE ", m.MilitaryDate2, m.MilitaryDate2Code);
   }
@@ -204,7 +204,7 @@ void WriteMiscellaneous(const PersonRecord& person) {
     WriteIfNotEmpty("1 COMM MEMBERSHIP: ", membership);
   for (const store::Achievement& a : m.Achievement) {
     if (a.AchievementText.empty()) continue;
-    WriteGedcomLine("1 COMM ACHIEVEMENT: " + a.AchievementText);
+    WriteGedcomLine({"1 COMM ACHIEVEMENT: ", a.AchievementText});
     if (!a.AchievementDate.empty())
       WriteDateLine("2 DATE ", a.AchievementDate, a.AchievementDateCode);
   }
@@ -236,8 +236,8 @@ void WriteNotes(PersonRecord& person) {
 void WriteFamilyLinks(const PersonRecord& p) {
   for (const store::SpouseEntry& spouse : p.Spouses)
     if (spouse.SpouseFamily != 0)
-      WriteGedcomLine("1 FAMS @F" + std::to_string(spouse.SpouseFamily) + "@");
-  if (p.ParentFamily != 0) WriteGedcomLine("1 FAMC @F" + std::to_string(p.ParentFamily) + "@");
+      WriteGedcomLine({"1 FAMS @F", std::to_string(spouse.SpouseFamily), "@"});
+  if (p.ParentFamily != 0) WriteGedcomLine({"1 FAMC @F", std::to_string(p.ParentFamily), "@"});
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ void WriteIndividual() {
   const ExportOptions& o = Options();
   const config::DatabaseSettings& settings = config::Configuration().Settings;
   PrepareNames(p);
-  WriteGedcomLine("0 @I" + std::to_string(p.RecordNumber) + "@ INDI");
+  WriteGedcomLine({"0 @I", std::to_string(p.RecordNumber), "@ INDI"});
   WriteNameLines(p);
   WriteEventBlock("1 BIRT", p.BirthDate, p.BirthDateCode, p.BirthPlace, p.BirthPlaceCode);
   WriteEventBlock("1 DEAT", p.DeathDate, p.DeathDateCode, p.DeathPlace, p.DeathPlaceCode);

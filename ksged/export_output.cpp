@@ -118,6 +118,10 @@ void WriteGedcomLine(std::string_view text) {
   GedcomExport().lines->WriteLine(text);
 }
 
+void WriteGedcomLine(std::initializer_list<std::string_view> parts) {
+  GedcomExport().lines->WriteLine(parts);
+}
+
 // ---- Progress line ----
 
 void DrawProgressLine() {
@@ -146,24 +150,39 @@ void ShowExportCounters() {
 }
 
 void WriteDateLine(std::string_view prefix, std::string_view date, std::string_view dateCode) {
-  WriteGedcomLine(std::string(prefix) + std::string(gedcom::DateQualifier(dateCode)) +
-                  gedcom::FormatGedcomDate(date));
+  WriteGedcomLine({prefix, gedcom::DateQualifier(dateCode), gedcom::FormatGedcomDate(date)});
   if (!Options().ExportUniqueData) return;
   const char level = prefix.empty() ? '2' : prefix.front();
-  WriteGedcomLine(std::string(1, level) + " DATA KINSTEAD DATE CODE: " + std::string(dateCode));
+  WriteGedcomLine({std::string_view(&level, 1), " DATA KINSTEAD DATE CODE: ", dateCode});
 }
 
+// The joined value ends at its last character that is not a comma: the
+// parts after it are left out and the last part kept ends there.
 void WritePlaceLine(const std::array<std::string, 4>& places) {
-  std::string line = "2 PLAC " + places[0] + "," + places[1] + "," + places[2] + "," + places[3];
-  while (!line.empty() && line.back() == ',') line.pop_back();
-  if (line.size() > 7) WriteGedcomLine(line);
+  size_t count = places.size();
+  std::string_view last;
+  for (; count > 0; --count) {
+    last = places[count - 1];
+    while (!last.empty() && last.back() == ',') last.remove_suffix(1);
+    if (!last.empty()) break;
+  }
+  if (count == 0) return;
+  std::array<std::string_view, 8> parts;
+  size_t used = 0;
+  parts[used++] = "2 PLAC ";
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0) parts[used++] = ",";
+    parts[used++] = k + 1 == count ? last : std::string_view(places[k]);
+  }
+  GedcomExport().lines->WriteLine(std::span<const std::string_view>(parts.data(), used));
 }
 
 void WritePlaceCodeLine(char level, const std::array<std::string, 4>& codes) {
   if (!Options().ExportUniqueData) return;
-  std::string line = std::string(1, level) + " DATA KINSTEAD PLACE CODES: ";
-  for (const std::string& code : codes) line += code.empty() ? ' ' : code.front();
-  WriteGedcomLine(line);
+  std::array<char, 4> letters;
+  for (size_t k = 0; k < codes.size(); ++k) letters[k] = codes[k].empty() ? ' ' : codes[k].front();
+  WriteGedcomLine({std::string_view(&level, 1), " DATA KINSTEAD PLACE CODES: ",
+                   std::string_view(letters.data(), letters.size())});
 }
 
 // ---- Notes ----
@@ -173,11 +192,9 @@ std::string WriteGedcomNoteLines(std::string_view startPrefix, const NoteLineSou
   std::string prefix(startPrefix);
   std::string line;
   while (source(line)) {
-    if (strip) {
-      line = text::Trim(line, 'R');
-      if (line.empty()) continue;
-    }
-    GedcomExport().lines->WriteContinuedLine(prefix, line);
+    const std::string_view text = strip ? text::TrimmedView(line, 'R') : std::string_view(line);
+    if (strip && text.empty()) continue;
+    GedcomExport().lines->WriteContinuedLine(prefix, text);
     prefix = kContinuation;
   }
   return prefix;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ void DiscardExportFile();
 void WriteDirectLine(std::string_view text);
 // WriteDirectLine, then the counters shown on the progress line.
 void WriteGedcomLine(std::string_view text);
+// The same for a line joined from its parts: WriteGedcomLine({"1 SEX ", sex}).
+void WriteGedcomLine(std::initializer_list<std::string_view> parts);
 
 // ---- Progress line (rows 21 and 22) ----
 

@@ -21,6 +21,7 @@
 #include "screens/load_configuration.h"
 #include "screens/screen_frame.h"
 #include "store/file_set.h"
+#include "store/supplementary.h"
 #include "text/text_utils.h"
 #include "tui/error_report.h"
 #include "tui/file_browser.h"
@@ -208,6 +209,7 @@ void WriteEntireDatabase() {
   for (int32_t n = 1; n <= persons; ++n) {
     store::ReadPerson(static_cast<uint16_t>(n), s.CurrentPerson);
     if (s.CurrentPerson.Deleted != 0) continue;
+    store::PrefetchSupplementaryRecords(static_cast<uint16_t>(n + 1));
     WriteIndividual();
     ++run.PersonsExported;
   }

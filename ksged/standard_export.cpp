@@ -8,6 +8,7 @@
 #include "ksged/standard_header.h"
 #include "ksged/standard_individual.h"
 #include "store/file_set.h"
+#include "store/supplementary.h"
 
 namespace ksged {
 
@@ -23,8 +24,10 @@ void WriteStandardGedcom(const ExportSelection& wanted) {
   WriteStandardSubmitter(lines, SubmitterFromConfiguration());
   store::FileSetState& s = store::Store();
   ShowExportAction("Exporting person records...");
-  for (const uint16_t n : selection.persons) {
-    store::ReadPerson(n, s.CurrentPerson);
+  const std::vector<uint16_t>& persons = selection.persons;
+  for (size_t k = 0; k < persons.size(); ++k) {
+    store::ReadPerson(persons[k], s.CurrentPerson);
+    if (k + 1 < persons.size()) store::PrefetchSupplementaryRecords(persons[k + 1]);
     WriteStandardIndividual(context, s.CurrentPerson);
     ++run.PersonsExported;
   }

@@ -1,6 +1,7 @@
 #include "ksged/standard_lines.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "gedcom/date.h"
 #include "gedcom/place.h"
@@ -9,24 +10,15 @@
 namespace ksged {
 namespace {
 
-std::string LevelTag(int level, std::string_view tag) {
-  std::string line = std::to_string(level);
-  line += ' ';
-  line += tag;
-  return line;
-}
-
-// The value as GEDCOM text: an "@" is written "@@", so that no text reads
-// as a pointer.
-std::string EscapedValue(std::string_view value) {
-  std::string escaped;
-  escaped.reserve(value.size());
-  for (const char c : value) {
-    escaped += c;
-    if (c == '@') escaped += '@';
+// The digits of a level, kept beside the line they begin.
+struct LevelText {
+  explicit LevelText(int level) {
+    size = static_cast<size_t>(std::to_chars(digits.begin(), digits.end(), level).ptr - digits.data());
   }
-  return escaped;
-}
+  std::string_view View() const { return {digits.data(), size}; }
+  std::array<char, 12> digits{};
+  size_t size = 0;
+};
 
 bool IsBlank(std::string_view line) {
   return text::TrimmedView(line, 'R').empty();
@@ -34,14 +26,24 @@ bool IsBlank(std::string_view line) {
 
 }  // namespace
 
-void StandardLines::Line(int level, std::string_view tag, std::string_view value) {
-  std::string line = LevelTag(level, tag);
-  value = text::TrimmedView(value, 'B');
-  if (!value.empty()) {
-    line += ' ';
-    line += value.find('@') == std::string_view::npos ? std::string(value) : EscapedValue(value);
+// An "@" is written "@@", so that no text reads as a pointer.
+std::string_view StandardLines::Escaped(std::string_view value) {
+  if (value.find('@') == std::string_view::npos) return value;
+  escaped_.clear();
+  for (const char c : value) {
+    escaped_ += c;
+    if (c == '@') escaped_ += '@';
   }
-  writer_->WriteLine(line);
+  return escaped_;
+}
+
+void StandardLines::Line(int level, std::string_view tag, std::string_view value) {
+  const LevelText levelText(level);
+  value = text::TrimmedView(value, 'B');
+  if (value.empty())
+    writer_->WriteLine({levelText.View(), " ", tag});
+  else
+    writer_->WriteLine({levelText.View(), " ", tag, " ", Escaped(value)});
 }
 
 void StandardLines::LineIfAny(int level, std::string_view tag, std::string_view value) {
@@ -49,18 +51,11 @@ void StandardLines::LineIfAny(int level, std::string_view tag, std::string_view 
 }
 
 void StandardLines::Pointer(int level, std::string_view tag, std::string_view xref) {
-  std::string line = LevelTag(level, tag);
-  line += ' ';
-  line += xref;
-  writer_->WriteLine(line);
+  writer_->WriteLine({LevelText(level).View(), " ", tag, " ", xref});
 }
 
 void StandardLines::Record(std::string_view xref, std::string_view tag) {
-  std::string line = "0 ";
-  line += xref;
-  line += ' ';
-  line += tag;
-  writer_->WriteLine(line);
+  writer_->WriteLine({"0 ", xref, " ", tag});
 }
 
 void StandardLines::Date(int level, std::string_view date, std::string_view dateCode) {
@@ -78,12 +73,14 @@ void StandardLines::Note(int level, std::vector<std::string> lines, bool stripBl
   }
   while (!lines.empty() && IsBlank(lines.back())) lines.pop_back();
   if (lines.empty()) return;
-  const std::string note = LevelTag(level, "NOTE") + " ";
-  const std::string continuation = LevelTag(level + 1, "CONT") + " ";
-  const std::string concatenation = LevelTag(level + 1, "CONC") + " ";
+  const LevelText noteLevel(level);
+  const LevelText subLevel(level + 1);
+  const std::string note = std::string(noteLevel.View()) + " NOTE ";
+  const std::string continuation = std::string(subLevel.View()) + " CONT ";
+  const std::string concatenation = std::string(subLevel.View()) + " CONC ";
   for (size_t k = 0; k < lines.size(); ++k) {
-    const std::string value = EscapedValue(lines[k]);
-    const std::string& prefix = k == 0 ? note : continuation;
+    const std::string_view value = Escaped(lines[k]);
+    const std::string_view prefix = k == 0 ? note : continuation;
     if (value.empty())
       writer_->WriteLine(prefix.substr(0, prefix.size() - 1));  // no blank after the tag
     else

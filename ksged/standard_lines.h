@@ -39,7 +39,11 @@ class StandardLines {
   void Note(int level, std::vector<std::string> lines, bool stripBlank);
 
  private:
+  // The value with each "@" doubled, in escaped_ when it holds one.
+  std::string_view Escaped(std::string_view value);
+
   gedcom::LineWriter* writer_;
+  std::string escaped_;  // kept from line to line, so that a line allocates nothing
 };
 
 // "@I12@", "@F3@": the identifiers of persons and families.

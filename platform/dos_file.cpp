@@ -721,8 +721,14 @@ void TextWriter::Write(std::string_view text) {
 }
 
 void TextWriter::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
+  constexpr std::string_view kLineEnd = "\r\n";
+  if (buffer_.size() + text.size() + kLineEnd.size() > kTextBufferSize) {
+    Write(text);
+    Write(kLineEnd);
+    return;
+  }
+  written_ += text.size() + kLineEnd.size();
+  buffer_.append(text).append(kLineEnd);
 }
 
 void TextWriter::Flush() {

@@ -114,4 +114,10 @@ bool MappedFile::CopyAt(uint64_t offset, std::span<uint8_t> out) {
   return true;
 }
 
+void MappedFile::Prefetch(uint64_t offset, size_t size) const {
+  constexpr size_t kCacheLine = 64;
+  if (offset > size_ || size > size_ - offset) return;
+  for (size_t at = 0; at < size; at += kCacheLine) __builtin_prefetch(bytes_ + offset + at);
+}
+
 }  // namespace platform

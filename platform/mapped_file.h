@@ -30,6 +30,10 @@ class MappedFile {
   // returns true; false when they do not. Bytes the file lost since it was
   // mapped throw DosError 100 with the file's host name.
   bool CopyAt(uint64_t offset, std::span<uint8_t> out);
+  // Asks the processor to bring the bytes into its caches ahead of a
+  // CopyAt, so that reads scattered over the file overlap their waits for
+  // memory. Only a hint: it never faults, even on bytes the file lost.
+  void Prefetch(uint64_t offset, size_t size) const;
 
  private:
   MappedFile() = default;

@@ -427,10 +427,13 @@ SupplementaryReading::~SupplementaryReading() {
 
 // ---- Records ----
 
+void FailRecordPastEnd(StoreFile file, uint32_t n) {
+  platform::FailDos(kErrorReadPastEnd,
+                    std::string(InfoOf(file).name) + " record " + std::to_string(n));
+}
+
 void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
-  if (!TryReadRecord(file, n, out))
-    platform::FailDos(kErrorReadPastEnd,
-                      std::string(InfoOf(file).name) + " record " + std::to_string(n));
+  if (!TryReadRecord(file, n, out)) FailRecordPastEnd(file, n);
 }
 
 bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out) {
@@ -452,6 +455,12 @@ void MapStoreFile(StoreFile file) {
 
 void UnmapStoreFile(StoreFile file) {
   Store().mappings[Index(file)].reset();
+}
+
+void PrefetchRecord(StoreFile file, uint16_t n) {
+  const std::optional<MappedRecords>& mapped = Store().mappings[Index(file)];
+  if (!mapped || !mapped->scattered) return;
+  mapped->file.Prefetch(static_cast<uint64_t>(n) * RecordSize(file), RecordSize(file));
 }
 
 size_t ReadRecords(StoreFile file, uint32_t first, std::span<uint8_t> out) {

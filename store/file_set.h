@@ -321,12 +321,18 @@ class SupplementaryReading {
 // file cannot be mapped.
 void MapStoreFile(StoreFile file);
 void UnmapStoreFile(StoreFile file);
+// A hint that record n of a mapped file is read soon: when the file's reads
+// have gone out of file order (so they are served from the mapping), its
+// bytes are fetched into the processor's caches meanwhile. Nothing else.
+void PrefetchRecord(StoreFile file, uint16_t n);
 
 // ---- Records ----
 // Reads record n into out (whose size must be the file's record size). A file
 // that is not open fails with 103; a record beyond the end of the file (or a
 // partial record) with 100; a host error with its DOS number.
 void ReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out);
+// ReadRecord's failure for record n, which the file no longer holds (100).
+[[noreturn]] void FailRecordPastEnd(StoreFile file, uint32_t n);
 // The same, but returns false where ReadRecord fails with 100 (the end of the
 // file), for the passes that take a failed read as the end of a file.
 bool TryReadRecord(StoreFile file, uint16_t n, std::span<uint8_t> out);

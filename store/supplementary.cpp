@@ -221,63 +221,84 @@ bool FindSupplementary(SupplementaryKind kind, uint16_t person, std::vector<uint
 
 // ---- The owner index ----
 
-std::span<const uint16_t> OwnerIndex::RecordsOf(uint16_t owner) const {
-  if (starts.size() < static_cast<size_t>(owner) + 2) return {};
-  return std::span<const uint16_t>(records).subspan(starts[owner],
-                                                    starts[owner + 1] - starts[owner]);
+namespace {
+constexpr size_t kOwners = 65536;
+constexpr size_t kIndexBlockBytes = 128 * 1024;
+}  // namespace
+
+OwnerIndex::OwnerIndex(SupplementaryKind kind)
+    : kind_(kind),
+      recordSize_(RecordSizeOf(kind)),
+      count_(store::Count(FileOf(kind))),
+      first_(kOwners, 0) {
+  ended_ = count_ <= 0;
 }
 
-OwnerIndex BuildOwnerIndex(SupplementaryKind kind) {
-  const StoreFile file = FileOf(kind);
-  StoreFileGuard guard(file);
-  const size_t size = RecordSizeOf(kind);
-  OwnerIndex index;
-  index.count = Count(file);
-
-  // One pass over the file, a block of records at a time.
-  std::vector<uint16_t> owners;
-  owners.reserve(static_cast<size_t>(std::max(index.count, 0)));
-  constexpr size_t kBlockRecords = 2048;
-  std::vector<uint8_t> block(kBlockRecords * size);
-  for (int32_t first = 1; first <= index.count;) {
-    const size_t wanted =
-        std::min<size_t>(kBlockRecords, static_cast<size_t>(index.count - first + 1));
-    const size_t got = ReadRecords(file, static_cast<uint32_t>(first),
-                                   std::span<uint8_t>(block).first(wanted * size));
-    for (size_t i = 0; i < got; ++i)
-      owners.push_back(OwnerOf(std::span<const uint8_t>(block).subspan(i * size, size)));
-    if (got < wanted) break;  // the file ended early: the scan stops there too
-    first += static_cast<int32_t>(got);
+bool OwnerIndex::ReadNextBlock() {
+  if (ended_) return false;
+  const StoreFile file = FileOf(kind_);
+  const size_t perBlock = std::max<size_t>(1, kIndexBlockBytes / recordSize_);
+  const size_t wanted = std::min<size_t>(perBlock, static_cast<size_t>(count_) - scanned_);
+  block_.resize(wanted * recordSize_);
+  const uint32_t first = scanned_ + 1;
+  const size_t got = ReadRecords(file, first, block_);
+  // Records the count promised and the file lost since it was opened.
+  if (got < wanted) FailRecordPastEnd(file, first + static_cast<uint32_t>(got));
+  blockFirst_ = first;
+  for (size_t i = 0; i < got; ++i) {
+    const uint16_t owner = OwnerOf(std::span<const uint8_t>(block_).subspan(i * recordSize_));
+    if (first_[owner] == 0) first_[owner] = static_cast<uint16_t>(first + i);
   }
-
-  // Counting sort by owner keeps file order within each owner.
-  constexpr size_t kOwners = 65536;
-  index.starts.assign(kOwners + 1, 0);
-  for (uint16_t owner : owners) ++index.starts[static_cast<size_t>(owner) + 1];
-  for (size_t o = 0; o < kOwners; ++o) index.starts[o + 1] += index.starts[o];
-  index.records.resize(owners.size());
-  std::vector<uint32_t> next(index.starts.begin(), index.starts.end() - 1);
-  for (size_t i = 0; i < owners.size(); ++i)
-    index.records[next[owners[i]]++] = static_cast<uint16_t>(i + 1);
-  return index;
+  scanned_ += static_cast<uint32_t>(got);
+  ended_ = scanned_ >= static_cast<uint32_t>(count_);
+  return true;
 }
 
-const OwnerIndex& OwnerIndexOf(SupplementaryKind kind) {
+std::optional<uint16_t> OwnerIndex::FirstOf(uint16_t owner) {
+  if (owner == 0) return std::nullopt;  // 0 names no person
+  while (first_[owner] == 0 && ReadNextBlock()) {
+  }
+  if (first_[owner] == 0) return std::nullopt;
+  return first_[owner];
+}
+
+bool OwnerIndex::CopyFromBlock(uint16_t n, std::span<uint8_t> out) const {
+  if (n < blockFirst_ || n > scanned_ || out.size() != recordSize_) return false;
+  const size_t at = static_cast<size_t>(n - blockFirst_) * recordSize_;
+  if (at + recordSize_ > block_.size()) return false;
+  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(at), recordSize_, out.begin());
+  return true;
+}
+
+OwnerIndex& OwnerIndexOf(SupplementaryKind kind) {
   auto& slot = Store().ownerIndexes[KindIndex(kind)];
-  if (!slot || slot->count != Count(FileOf(kind))) slot = BuildOwnerIndex(kind);
+  if (!slot || slot->Count() != Count(FileOf(kind))) slot.emplace(kind);
   return *slot;
 }
 
 std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person) {
-  if (person == 0) return std::nullopt;  // 0 names no person
-  const auto records = OwnerIndexOf(kind).RecordsOf(person);
-  if (records.empty()) return std::nullopt;
-  return records.front();
+  StoreFileGuard guard(FileOf(kind));
+  return OwnerIndexOf(kind).FirstOf(person);
 }
 
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
                               std::vector<uint8_t>& record) {
-  return ReadFound(kind, FindSupplementaryNumberIndexed(kind, person), record);
+  StoreFileGuard guard(FileOf(kind));
+  OwnerIndex& index = OwnerIndexOf(kind);
+  const std::optional<uint16_t> number = index.FirstOf(person);
+  if (!number) return false;
+  record.resize(RecordSizeOf(kind));  // the read fills it or fails
+  if (!index.CopyFromBlock(*number, record)) ReadRecord(FileOf(kind), *number, record);
+  return true;
+}
+
+void PrefetchSupplementaryRecords(uint16_t person) {
+  for (int k = 0; k < kSupplementaryKindCount; ++k) {
+    const auto& slot = Store().ownerIndexes[static_cast<size_t>(k)];
+    if (!slot) continue;
+    if (const uint16_t first = slot->FirstMetOf(person); first != 0)
+      PrefetchRecord(FileOf(static_cast<SupplementaryKind>(k)), first);
+  }
 }
 
 void ForgetOwnerIndexes() {

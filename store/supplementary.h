@@ -353,20 +353,43 @@ bool FindSupplementary(SupplementaryKind kind, uint16_t person, Record& record) 
   return true;
 }
 
-// Owner index of one file: for each owner, its record numbers in file order.
-// Built in one pass over the file; gives exactly the records the literal scan
-// finds (the first of each list is the scan's answer).
-struct OwnerIndex {
-  int32_t count = 0;             // the file's count when built
-  std::vector<uint32_t> starts;  // owner o's records are records[starts[o] .. starts[o+1])
-  std::vector<uint16_t> records;
-  std::span<const uint16_t> RecordsOf(uint16_t owner) const;
+// Owner index of one file: the first record of each owner, learnt by reading
+// the file once, in order, only as far as the lookups need. A lookup of an
+// owner not met yet reads on, a block of records at a time, until it meets
+// the owner or the file ends; the block read last is kept, so a record found
+// in it is not read again. A file whose records lie in their owners' order
+// is so read once in all, however its records are looked up afterwards.
+// Gives exactly the records the literal scan finds.
+class OwnerIndex {
+ public:
+  explicit OwnerIndex(SupplementaryKind kind);
+  // The file's count when the index began.
+  int32_t Count() const { return count_; }
+  // The number of the owner's first record; nullopt when the file has none.
+  std::optional<uint16_t> FirstOf(uint16_t owner);
+  // Copies record n out of the block read last when it holds it.
+  bool CopyFromBlock(uint16_t n, std::span<uint8_t> out) const;
+  // The owner's first record when the reading has met it already, else 0
+  // (for hints, which must not read on).
+  uint16_t FirstMetOf(uint16_t owner) const { return first_[owner]; }
+
+ private:
+  bool ReadNextBlock();  // false at the end of the file
+
+  SupplementaryKind kind_;
+  size_t recordSize_;
+  int32_t count_;
+  std::vector<uint16_t> first_;  // per owner; 0 while not met
+  uint32_t scanned_ = 0;         // records 1 .. scanned_ have been looked at
+  bool ended_ = false;           // the whole file has been looked at
+  std::vector<uint8_t> block_;   // records blockFirst_ .. scanned_
+  uint32_t blockFirst_ = 0;
 };
-// Builds the owner index of a kind's file as it is now.
-OwnerIndex BuildOwnerIndex(SupplementaryKind kind);
-// The index of a kind, built on first use and kept for the run. It is rebuilt
-// when the kind's count has changed or a record of the kind was written since.
-const OwnerIndex& OwnerIndexOf(SupplementaryKind kind);
+// The index of a kind, begun on first use and kept for the run; the kind's
+// file must be open while it is used. It begins again when the kind's count
+// has changed or a record of the kind was written since. Records the count
+// promised and the file no longer holds end a lookup with DosError 100.
+OwnerIndex& OwnerIndexOf(SupplementaryKind kind);
 // FindSupplementary through the owner index (same results, no repeated scan).
 std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person);
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
@@ -378,6 +401,10 @@ bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person, Record& r
   Unpack(bytes, record);
   return true;
 }
+// A hint that the person's records are looked up soon through the owner
+// indexes (PrefetchRecord for the first record of each kind the person owns,
+// where the kind's index has met it already).
+void PrefetchSupplementaryRecords(uint16_t person);
 // Drops every owner index (after CloseDatabase and when a database changes).
 void ForgetOwnerIndexes();
 

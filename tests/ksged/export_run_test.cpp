@@ -507,7 +507,7 @@ TEST_F(ExportCommandTest, NoNameWritesOverTheDatabaseOrAProgramFile) {
 
 // Files that change or fail while the export runs, each set off at the
 // export's fifth note file (the supplementary files are open and mapped by
-// then, their records scattered so that lookups read the mappings): the
+// then, their records scattered) or at the first read of the file: the
 // command reports the DOS error, no signal ends the program, the old export
 // and every file of the database but the changed one stay as they were. A
 // supplementary file replaced under the run is read as it was when opened.
@@ -535,6 +535,7 @@ TEST_F(ExportCommandTest, FilesThatChangeOrFailWhileTheExportRunsEndInTheirDosEr
   auto isNote = [](const FileCall& call) {
     return call.hostPath.find("/NOTES/") != std::string::npos;
   };
+  bool cut = false;  // the cut of the first case is made once
   struct Case {
     const char* what;
     std::function<void(const ExportCommandTest&)> change;  // at the fifth note file
@@ -543,8 +544,14 @@ TEST_F(ExportCommandTest, FilesThatChangeOrFailWhileTheExportRunsEndInTheirDosEr
     int code;
   };
   const std::vector<Case> cases = {
-      {"a supplementary file cut short",
-       [&](const ExportCommandTest& t) { fs::resize_file(t.Path(event), eventSize / 3); }, nullptr,
+      {"a supplementary file cut short before its records are read", nullptr,
+       [&](const FileCall& call) {
+         if (call.kind == FileCallKind::Read && call.hostPath.ends_with("/" + event) && !cut) {
+           cut = true;
+           fs::resize_file(Path(event), eventSize / 3);
+         }
+         return 0;
+       },
        event, 100},
       {"a supplementary file replaced",
        [&](const ExportCommandTest& t) {

@@ -197,7 +197,8 @@ TEST_F(RecordCacheTest, WithoutACacheGatheringIsOffAndAFailedWriteThrowsAtOnce) 
 
 // Reads of a mapped file: in file order they go through the file as before;
 // from the first read behind the one before, they are copies of the mapping,
-// with no host read, and give the same bytes. A write ends the mapping, so
+// with no host read, and give the same bytes (a prefetch hint on them is
+// harmless, on bytes the file lost too). A write ends the mapping, so
 // that reads see what was written; a file cut under the mapping is a read
 // error (100), not a signal.
 TEST_F(RecordCacheTest, MappedReadsOutOfOrderTakeNoHostReadsAndSeeWrites) {
@@ -220,6 +221,8 @@ TEST_F(RecordCacheTest, MappedReadsOutOfOrderTakeNoHostReadsAndSeeWrites) {
   ASSERT_EQ(Read(30), FamilyBytes(30));
   ASSERT_EQ(Read(5), FamilyBytes(5));  // out of order again: from the new mapping
   std::filesystem::resize_file(DataFile("FAMILY.DAT"), 10 * kFamilySize);
+  PrefetchRecord(StoreFile::Family, 30);  // a hint on bytes the cut took: no signal
+  PrefetchRecord(StoreFile::Family, 65535);
   EXPECT_EQ(ThrownDosError([] { Read(30); }), 100);
   EXPECT_EQ(ThrownDosError([] { Read(25); }), 100);  // the guard still catches the next one
   CloseStoreFile(StoreFile::Family);

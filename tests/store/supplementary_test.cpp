@@ -2,11 +2,15 @@
 // that must agree with it, and the paths of the note files.
 #include "store/supplementary.h"
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/file_faults.h"
 #include "store/file_set.h"
 #include "store_fixture.h"
 
@@ -86,24 +90,66 @@ TEST_F(SupplementaryTest, AnOpenFileStaysOpenAfterTheLookup) {
   EXPECT_TRUE(IsStoreFileOpen(StoreFile::Event1));
 }
 
+// Lookups in every order: ahead of what the index has read (it reads on),
+// behind it (it knows), owners 0, without records and beyond the persons.
 TEST_F(SupplementaryTest, TheOwnerIndexAgreesWithTheScanForEveryPerson) {
   std::mt19937 random(77);
   std::vector<uint16_t> owners;
-  for (int i = 0; i < 400; ++i) owners.push_back(static_cast<uint16_t>(random() % 120));
-  MakeDatabase(100, owners);  // owners 0 and beyond PersonCount included
-  const OwnerIndex& index = OwnerIndexOf(SupplementaryKind::Event1);
-  EXPECT_EQ(index.count, 400);
-  for (uint16_t person = 0; person < 130; ++person) {
-    SCOPED_TRACE(person);
-    EXPECT_EQ(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, person),
-              FindSupplementaryNumber(SupplementaryKind::Event1, person));
-    std::vector<uint16_t> inOrder;
-    for (size_t i = 0; i < owners.size(); ++i)
-      if (owners[i] == person) inOrder.push_back(static_cast<uint16_t>(i + 1));
-    const auto listed = index.RecordsOf(person);
-    EXPECT_EQ(std::vector<uint16_t>(listed.begin(), listed.end()), inOrder);
+  for (int i = 0; i < 4000; ++i) owners.push_back(static_cast<uint16_t>(random() % 1200));
+  MakeDatabase(1000, owners);  // owners 0 and beyond PersonCount included
+  std::vector<uint16_t> asked;
+  for (uint16_t person = 0; person < 1300; ++person) asked.push_back(person);
+  asked.push_back(65535);
+  for (const bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled ? "in a random order" : "in owner order");
+    ForgetOwnerIndexes();
+    if (shuffled) std::shuffle(asked.begin(), asked.end(), random);
+    for (const uint16_t person : asked) {
+      const std::optional<uint16_t> expected = FindSupplementaryNumber(SupplementaryKind::Event1, person);
+      ASSERT_EQ(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, person), expected)
+          << person;
+      std::vector<uint8_t> bytes;
+      ASSERT_EQ(FindSupplementaryIndexed(SupplementaryKind::Event1, person, bytes),
+                expected.has_value());
+      if (!expected) continue;
+      EventRecord found;
+      Unpack(bytes, found);
+      EXPECT_EQ(found.RecordNumber, *expected);
+      EXPECT_EQ(found.EventNote, "note " + std::to_string(*expected));
+    }
   }
-  EXPECT_TRUE(index.RecordsOf(65535).empty());
+}
+
+// Records in their owners' order are read once, in blocks: each record
+// found is taken from the block read last, and no byte is read twice but
+// for the page a short last block is rounded to.
+TEST_F(SupplementaryTest, AFileInOwnerOrderIsReadOnceByItsLookups) {
+  std::vector<uint16_t> owners;
+  for (uint16_t person = 1; person <= 3000; ++person) owners.push_back(person);
+  MakeDatabase(3000, owners);
+  StoreFileGuard open(StoreFile::Event1);
+  std::vector<std::pair<uint64_t, uint64_t>> reads;  // [from, to) of each host read
+  platform::FileFaultScope count([&reads](const platform::FileCall& call) {
+    if (call.kind == platform::FileCallKind::Read && call.hostPath.ends_with("EVENT1.DAT"))
+      reads.emplace_back(call.offset, call.offset + call.size);
+    return 0;
+  });
+  EventRecord found;
+  for (uint16_t person = 1; person <= 3000; ++person) {
+    ASSERT_TRUE(FindSupplementaryIndexed(SupplementaryKind::Event1, person, found));
+    ASSERT_EQ(found.OwnerRecord, person);
+  }
+  EXPECT_FALSE(FindSupplementaryIndexed(SupplementaryKind::Event1, 3001, found));
+  ASSERT_GT(reads.size(), 1u);
+  constexpr uint64_t kPage = 4096;
+  uint64_t total = 0;
+  for (const auto& [from, to] : reads) total += to - from;
+  const uint64_t fileSize = 3001 * RecordSizeOf(SupplementaryKind::Event1);
+  const uint64_t wholePages = (fileSize + kPage - 1) / kPage * kPage;
+  EXPECT_LE(total, wholePages + kPage);
+  std::sort(reads.begin(), reads.end());
+  for (size_t k = 1; k < reads.size(); ++k)
+    EXPECT_LE(reads[k - 1].second, reads[k].first + kPage) << k;
 }
 
 TEST_F(SupplementaryTest, TheOwnerIndexFollowsRecordsWrittenAfterIt) {

@@ -161,10 +161,15 @@ TEST_F(GeneratedDatabaseTest, FlagsMatchRecordsAndNoteFiles) {
       store::StoreFileGuard open(store::FileOf(kind));
       EXPECT_EQ(store::Count(store::FileOf(kind)),
                 static_cast<int32_t>(db.supplementaryRecords[k]));
-      const store::OwnerIndex index = store::BuildOwnerIndex(kind);
+      std::map<uint16_t, int> recordsOf;
+      std::vector<uint8_t> bytes(store::RecordSizeOf(kind));
+      for (int32_t r = 1; r <= store::Count(store::FileOf(kind)); ++r) {
+        store::ReadRecord(store::FileOf(kind), static_cast<uint16_t>(r), bytes);
+        ++recordsOf[store::OwnerOf(bytes)];
+      }
       for (uint16_t n = 1; n <= 300; ++n) {
         const bool flag = store::TestFlag(store::ReadPerson(n).PersonFlags, store::FlagBitOf(kind));
-        EXPECT_EQ(index.RecordsOf(n).size(), flag ? 1u : 0u) << "kind " << k << " person " << n;
+        EXPECT_EQ(recordsOf[n], flag ? 1 : 0) << "kind " << k << " person " << n;
       }
     }
     for (uint16_t n = 1; n <= 300; ++n) {
