@@ -1,6 +1,8 @@
 #include "gedcom/line_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -20,18 +22,47 @@ size_t CutPoint(std::string_view text, size_t room) {
   return room;
 }
 
-// The UTF-8 form of a code page 437 line whose CR and LF are blanks already.
+// What each code page 437 character becomes in a UTF-8 line: itself for
+// printable ASCII; a blank for CR and LF (no stored text may break a line),
+// NUL and the tab (GEDCOM allows no control characters); else the UTF-8
+// bytes of its code page 437 meaning (at most three: every such character
+// lies below U+10000).
+struct Utf8Form {
+  uint8_t size = 0;
+  std::array<char, 3> bytes{};
+};
+
+const std::array<Utf8Form, 256>& Utf8Forms() {
+  static const std::array<Utf8Form, 256> forms = [] {
+    std::array<Utf8Form, 256> table{};
+    for (size_t code = 0; code < table.size(); ++code) {
+      std::string bytes;
+      if (code >= 0x20 && code < 0x7F)
+        bytes = std::string(1, static_cast<char>(code));
+      else if (code == 0 || code == '\t' || code == '\r' || code == '\n')
+        bytes = " ";
+      else
+        text::AppendUtf8(bytes, text::Cp437ToUnicode(static_cast<uint8_t>(code)));
+      table[code].size = static_cast<uint8_t>(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), table[code].bytes.begin());
+    }
+    return table;
+  }();
+  return forms;
+}
+
+// The UTF-8 form of a code page 437 line: each character's form copied
+// whole (three bytes) and the end moved on by its size.
 void ConvertToUtf8(std::string_view line, std::string& out) {
-  out.clear();
+  const std::array<Utf8Form, 256>& forms = Utf8Forms();
+  out.resize(line.size() * 3);
+  char* at = out.data();
   for (const char c : line) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code >= 0x20 && code < 0x7F)
-      out += c;
-    else if (code == 0 || code == '\t')
-      out += ' ';
-    else
-      text::AppendUtf8(out, text::Cp437ToUnicode(code));
+    const Utf8Form& form = forms[static_cast<uint8_t>(c)];
+    std::memcpy(at, form.bytes.data(), form.bytes.size());
+    at += form.size;
   }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 // Both tests look at every character without stopping early, so that the
@@ -73,15 +104,16 @@ void LineWriter::WriteLine(std::span<const std::string_view> parts) {
 
 void LineWriter::WriteLineWithoutProgress(std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxGedcomLine));
-  if (HasLineBreak(text)) {
+  if (charset_ == LineCharset::Utf8) {
+    if (!IsPlainAscii(text)) {  // CR and LF are not plain: the conversion blanks them
+      ConvertToUtf8(text, converted_);
+      text = converted_;
+    }
+  } else if (HasLineBreak(text)) {
     cleaned_.assign(text);
     std::replace(cleaned_.begin(), cleaned_.end(), '\r', ' ');
     std::replace(cleaned_.begin(), cleaned_.end(), '\n', ' ');
     text = cleaned_;
-  }
-  if (charset_ == LineCharset::Utf8 && !IsPlainAscii(text)) {
-    ConvertToUtf8(text, converted_);
-    text = converted_;
   }
   sink_->WriteLine(text);
 }

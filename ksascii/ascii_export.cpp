@@ -7,6 +7,7 @@
 #include "ksascii/family_block.h"
 #include "ksascii/table_rows.h"
 #include "store/file_set.h"
+#include "store/record_scan.h"
 
 namespace ksascii {
 namespace {
@@ -73,15 +74,19 @@ void ExportWriter::Close() {
   file_.Close();
 }
 
+// The persons are read many at a time straight into the scan's buffer and
+// viewed there.
 uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
   store::SupplementaryReading reading;
   const int32_t total = store::PersonCount();
-  const int32_t last = std::min(total, kHighestRecordNumber);
+  const auto last = static_cast<uint32_t>(std::min(total, kHighestRecordNumber));
   uint32_t written = 0;
-  for (int32_t n = 1; n <= last; ++n) {
-    const store::PersonBytes bytes = store::ReadCachedPersonBytes(static_cast<uint16_t>(n));
+  store::RecordScan scan(store::StoreFile::Person, 1, last, store::ScanReadFailure::Throws);
+  uint16_t n = 0;
+  std::span<uint8_t> bytes;
+  while (scan.Next(n, bytes)) {
     store::PersonView person;
-    store::View(bytes, person);
+    store::View(bytes.first<store::kPersonRecordSize>(), person);
     if (person.Deleted == 0) {
       Shown(progress, person.RecordNumber);
       out.WritePerson(person);
@@ -89,6 +94,8 @@ uint32_t ExportAllPersons(ExportWriter& out, const ExportProgress& progress) {
     }
     if (progress.advanced) progress.advanced(n, total);
   }
+  // Persons the count promised and the file no longer holds.
+  if (scan.End() <= last) store::FailRecordPastEnd(store::StoreFile::Person, scan.End());
   return written;
 }
 

@@ -74,7 +74,7 @@ void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
   PersonFields(person, r);
 }
 
-void View(const PersonBytes& bytes, PersonView& person) {
+void View(std::span<const uint8_t, kPersonRecordSize> bytes, PersonView& person) {
   FieldViewReader r{SpanReader(bytes)};
   PersonFields(person, r);
 }

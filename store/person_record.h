@@ -143,7 +143,7 @@ PersonBytes Pack(const PersonRecord& person);
 void Unpack(std::span<const uint8_t> bytes, PersonRecord& person);
 PersonRecord UnpackPerson(std::span<const uint8_t> bytes);
 // The view form of a whole record's bytes: every field as Unpack gives it.
-void View(const PersonBytes& bytes, PersonView& person);
+void View(std::span<const uint8_t, kPersonRecordSize> bytes, PersonView& person);
 // Whether the person is in its stored form (field_codec.h).
 bool InStoredForm(const PersonRecord& person);
 // Only the numbers (field_codec.h); the texts of `person` stay as they are.

@@ -79,6 +79,7 @@ TEST(GedcomLineWriter, Utf8LinesKeepEveryCharacterAndTheirLength) {
   lines.WriteLine("1 NOTE \x15 3\ta\rb\x01");
   lines.WriteLine(std::string(300, '\x82'));
   lines.WriteContinuedLine("2 NOTE ", std::string(250, 'x') + "yz", "3 CONC ");
+  lines.WriteLine(std::string("1 NOTE \0\n\x7F\xFF\xE1", 12));
   sink.Close();
   std::string e255;
   for (int i = 0; i < 255; ++i) e255 += "\xC3\xA9";
@@ -86,7 +87,9 @@ TEST(GedcomLineWriter, Utf8LinesKeepEveryCharacterAndTheirLength) {
             "1 NAME Ren\xC3\xA9"
             "e /M\xC3\xBCller/\r\n"
             "1 NOTE \xC2\xA7 3 a b\xE2\x98\xBA\r\n" +
-                e255 + "\r\n2 NOTE " + std::string(248, 'x') + "\r\n3 CONC xxyz\r\n");
+                e255 + "\r\n2 NOTE " + std::string(248, 'x') +
+                "\r\n3 CONC xxyz\r\n"
+                "1 NOTE   \xE2\x8C\x82\xC2\xA0\xC3\x9F\r\n");
 }
 
 }  // namespace
