@@ -117,6 +117,7 @@ uint32_t ExportAllFamilies(ExportWriter& out, const ExportProgress& progress) {
 }
 
 void ExportOnePerson(ExportWriter& out, uint16_t n, const ExportProgress& progress) {
+  store::SupplementaryReading reading;
   const store::PersonBytes bytes = store::ReadCachedPersonBytes(n);
   store::PersonView person;
   store::View(bytes, person);

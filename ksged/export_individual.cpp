@@ -61,7 +61,8 @@ void WriteNameLines(const PersonRecord& p) {
       {"1 NAME ", p.FirstName, " ", p.Middle1, " ", p.Middle2, "/", p.Surname, "/", p.Suffix});
   WriteIfNotEmpty("1 TITL ", p.TitleOrNickname);
   if (Options().ExportUniqueData) WriteIfNotEmpty("1 DATA KINSTEAD NAME ORDER: ", p.NameOrder);
-  if (Options().ExportUniqueData || p.Sex == "M" || p.Sex == "F") WriteGedcomLine({"1 SEX ", p.Sex});
+  if (Options().ExportUniqueData || p.Sex == "M" || p.Sex == "F")
+    WriteGedcomLine({"1 SEX ", p.Sex});
   WriteIfNotEmpty("1 REFN ", p.IdNumber);
 }
 

@@ -13,7 +13,8 @@ namespace {
 // The digits of a level, kept beside the line they begin.
 struct LevelText {
   explicit LevelText(int level) {
-    size = static_cast<size_t>(std::to_chars(digits.begin(), digits.end(), level).ptr - digits.data());
+    size =
+        static_cast<size_t>(std::to_chars(digits.begin(), digits.end(), level).ptr - digits.data());
   }
   std::string_view View() const { return {digits.data(), size}; }
   std::array<char, 12> digits{};

@@ -412,6 +412,8 @@ StoreFileGuard::~StoreFileGuard() {
 }
 
 SupplementaryReading::SupplementaryReading() {
+  if (Store().supplementaryReadings++ > 0) return;
+  ForgetOwnerIndexes();
   for (int k = 0; k < kSupplementaryKindCount; ++k) {
     const StoreFile file = FileOf(static_cast<SupplementaryKind>(k));
     if (!platform::FileExists(StoreFilePath(file))) continue;
@@ -421,8 +423,10 @@ SupplementaryReading::SupplementaryReading() {
 }
 
 SupplementaryReading::~SupplementaryReading() {
+  if (--Store().supplementaryReadings > 0) return;
   for (int k = 0; k < kSupplementaryKindCount; ++k)
     UnmapStoreFile(FileOf(static_cast<SupplementaryKind>(k)));
+  ForgetOwnerIndexes();
 }
 
 // ---- Records ----

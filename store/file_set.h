@@ -172,6 +172,7 @@ struct FileSetState {
   // Read-only mappings of files whose records a run reads without writing
   // them (MapStoreFile).
   std::array<std::optional<MappedRecords>, kStoreFileCount> mappings;
+  int supplementaryReadings = 0;  // SupplementaryReading objects alive
 };
 FileSetState& Store();
 // Closes every file (ignoring close errors) and returns the state to its start.
@@ -298,11 +299,13 @@ class StoreFileGuard {
   bool opened_;
 };
 
-// For a run that reads the supplementary records of many persons and writes
-// none (the whole-database exports): every supplementary file that exists
-// stays open for the run and is read through a read-only mapping
-// (MapStoreFile), so that a lookup costs no host call wherever its record
-// lies in the file. Files that do not exist are left to the lookups.
+// For a run that reads the supplementary records of persons and writes none
+// (the exports): every supplementary file that exists stays open for the run
+// and is read through a read-only mapping (MapStoreFile), so that a lookup
+// costs no host call wherever its record lies in the file. Files that do not
+// exist are left to the lookups. The owner indexes begin with the run and end
+// with it, so that no run reads what an index kept of the files from an
+// earlier one. A reading made while another is in force changes nothing.
 class SupplementaryReading {
  public:
   SupplementaryReading();

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -105,7 +105,8 @@ TEST_F(SupplementaryTest, TheOwnerIndexAgreesWithTheScanForEveryPerson) {
     ForgetOwnerIndexes();
     if (shuffled) std::shuffle(asked.begin(), asked.end(), random);
     for (const uint16_t person : asked) {
-      const std::optional<uint16_t> expected = FindSupplementaryNumber(SupplementaryKind::Event1, person);
+      const std::optional<uint16_t> expected =
+          FindSupplementaryNumber(SupplementaryKind::Event1, person);
       ASSERT_EQ(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, person), expected)
           << person;
       std::vector<uint8_t> bytes;
