@@ -153,6 +153,30 @@ TEST_F(SupplementaryTest, AFileInOwnerOrderIsReadOnceByItsLookups) {
     EXPECT_LE(reads[k - 1].second, reads[k].first + kPage) << k;
 }
 
+// Each reading of the files (an export run) begins its own owner indexes:
+// a record changed on disk between two runs, by another program, is read as
+// it now is, not from what the first run's index kept of the file.
+TEST_F(SupplementaryTest, EachReadingReadsTheFilesAsTheyNowAre) {
+  MakeDatabase(3, {1, 2, 3});
+  EventRecord found;
+  {
+    SupplementaryReading run;
+    ASSERT_TRUE(FindSupplementaryIndexed(SupplementaryKind::Event1, 2, found));
+    EXPECT_EQ(found.EventNote, "note 2");
+    SupplementaryReading inner;  // within a run: the same indexes
+    ASSERT_TRUE(FindSupplementaryIndexed(SupplementaryKind::Event1, 2, found));
+  }
+  Bytes bytes = ReadHostFile("EVENT1.DAT");
+  EventRecord changed = found;
+  changed.EventNote = "changed";
+  const auto record = Pack(changed);
+  std::copy(record.begin(), record.end(), bytes.begin() + 2 * std::ssize(record));
+  WriteHostFile("EVENT1.DAT", bytes);
+  SupplementaryReading next;
+  ASSERT_TRUE(FindSupplementaryIndexed(SupplementaryKind::Event1, 2, found));
+  EXPECT_EQ(found.EventNote, "changed");
+}
+
 TEST_F(SupplementaryTest, TheOwnerIndexFollowsRecordsWrittenAfterIt) {
   MakeDatabase(5, {1, 2});
   EXPECT_FALSE(FindSupplementaryNumberIndexed(SupplementaryKind::Event1, 5).has_value());
