@@ -57,7 +57,7 @@ void WalkPersonRecord(const Person& p, Sink& s) {
   struct EventNames {
     std::string_view date, code, place, placeCode;
   };
-  const auto event = [&s](std::string_view label, const EventNames& names, const Text* kind,
+  const auto event = [&s](const LineLabel& label, const EventNames& names, const Text* kind,
                           const Text& date, const Text& code, const std::array<Text, 4>& places,
                           const std::array<Text, 4>& placeCodes) {
     s.BeginLine(label);
@@ -114,7 +114,7 @@ void Owner(std::string_view file, const Record& r, Sink& s) {
 }
 
 template <class Record, class Sink>
-void WalkEvent(std::string_view file, std::string_view label, const Record& r, Sink& s) {
+void WalkEvent(std::string_view file, const LineLabel& label, const Record& r, Sink& s) {
   s.BeginLine(label);
   Owner(file, r, s);
   s.Text({.file = file, .base = "EventDate"}, r.EventDate, R);
@@ -132,7 +132,7 @@ void WalkCensus(const Record& r, Sink& s) {
   Owner(f, r, s);
   s.EndLine();
   for (int k = 0; k < store::CensusRecord::kEntries; ++k) {
-    static constexpr std::array<std::string_view, store::CensusRecord::kEntries> kLabels = {
+    static constexpr std::array<LineLabel, store::CensusRecord::kEntries> kLabels = {
         "Census info ln 2", "Census info ln 3", "Census info ln 4",
         "Census info ln 5", "Census info ln 6", "Census info ln 7",
         "Census info ln 8", "Census info ln 9", "Census info ln 10"};
@@ -274,8 +274,8 @@ void WalkNotes(const Record& r, Sink& s) {
   s.Text({.file = f, .base = "NoteLine", .index = 1}, r.NoteLine[0], R);
   s.EndLine();
   for (int k = 1; k < 4; ++k) {
-    static constexpr std::array<std::string_view, 4> kLabels = {
-        "", "Int Notes line 2", "Int Notes line 3", "Int Notes line 4"};
+    static constexpr std::array<LineLabel, 4> kLabels = {"", "Int Notes line 2", "Int Notes line 3",
+                                                         "Int Notes line 4"};
     s.BeginLine(kLabels[static_cast<size_t>(k)]);
     s.Text({.file = f, .base = "NoteLine", .index = k + 1}, r.NoteLine[k], K);
     s.EndLine();

@@ -56,8 +56,8 @@ void LoadSupplements(uint16_t person, uint16_t flags, SupplementViews& records);
 
 // The labels of lines 10 and 11: the database's two event names + " info".
 struct EventLabels {
-  std::string event1 = "Baptism info";
-  std::string event2 = "Christening info";
+  LineLabel event1 = "Baptism info";
+  LineLabel event2 = "Christening info";
 };
 // The labels from the current database's settings.
 EventLabels EventLabelsOfDatabase();

@@ -5,11 +5,34 @@
 // order.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ksascii {
+
+constexpr size_t kLabelWidth = 19;
+
+// A line's label as the block format writes it: its first 19 characters,
+// padded with "." to 19, made once (the labels of the walks as constants),
+// so that a line begins with a copy of fixed size.
+struct LineLabel {
+  consteval LineLabel(const char* label) : padded(Padded(label)) {}
+  explicit LineLabel(std::string_view label) : padded(Padded(label)) {}
+  LineLabel(const std::string& label) : padded(Padded(label)) {}
+
+  std::array<char, kLabelWidth> padded;
+
+ private:
+  static constexpr std::array<char, kLabelWidth> Padded(std::string_view label) {
+    std::array<char, kLabelWidth> text{};
+    text.fill('.');
+    std::copy_n(label.begin(), std::min(label.size(), kLabelWidth), text.begin());
+    return text;
+  }
+};
 
 // The name of a field as a table's header row gives it:
 //   [file "."] [group [groupIndex] "."] base [index]
@@ -30,7 +53,7 @@ class FieldSink {
  public:
   virtual ~FieldSink() = default;
   // A labelled line begins.
-  virtual void BeginLine(std::string_view label) = 0;
+  virtual void BeginLine(const LineLabel& label) = 0;
   // A text field; `replaced`: the block format changes the delimiter in it
   // to "_".
   virtual void Text(const FieldName& name, std::string_view value, bool replaced) = 0;

@@ -18,7 +18,7 @@ class TableSink final : public FieldSink {
  public:
   TableSink(char delimiter, bool header, std::string& out)
       : delimiter_(delimiter), header_(header), out_(out) {}
-  void BeginLine(std::string_view /*label*/) override {}
+  void BeginLine(const LineLabel& /*label*/) override {}
   void Text(const FieldName& name, std::string_view value, bool replaced) override;
   void Number(const FieldName& name, uint32_t value) override;
   void Boolean(const FieldName& name, bool value) override;

@@ -17,6 +17,7 @@
 //   disk are repacked already).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "store/byte_span.h"
+#include "store/byte_words.h"
 
 namespace store {
 
@@ -48,17 +50,27 @@ struct FieldReader {
 
 // The fields of a whole record as its view form: every text a view of the
 // bytes, as FieldReader would give it. The bytes must hold the whole record
-// (FieldReader reads the characters of a short one as zeros).
+// (FieldReader reads the characters of a short one as zeros). Over a span of
+// the record's whole size (Extent) the bounds are known where the field
+// list is made, and the tests of each field fold away.
+template <size_t Extent = std::dynamic_extent>
 struct FieldViewReader {
-  SpanReader in;
-  void Word(size_t offset, uint16_t& v) const { v = in.Word(offset); }
-  void Byte(size_t offset, uint8_t& v) const { v = in.Byte(offset); }
+  std::span<const uint8_t, Extent> bytes;
+  void Word(size_t offset, uint16_t& v) const { v = SpanReader(bytes).Word(offset); }
+  void Byte(size_t offset, uint8_t& v) const { v = SpanReader(bytes).Byte(offset); }
   // Inlined into the field list, which calls them for every text.
   [[gnu::always_inline]] void Text(size_t offset, size_t maxLength, std::string_view& s) const {
-    s = in.PrefixedTextView(offset, maxLength);
+    s = SpanReader(bytes).PrefixedTextView(offset, maxLength);
   }
+  // The zero-filled text's end found a word at a time (ZeroFilledLength).
   [[gnu::always_inline]] void Fixed(size_t offset, size_t width, std::string_view& s) const {
-    s = in.FixedTextView(offset, width);
+    if (offset >= bytes.size()) {
+      s = {};
+      return;
+    }
+    const uint8_t* at = bytes.data() + offset;
+    const size_t length = ZeroFilledLength(at, std::min(width, bytes.size() - offset));
+    s = {reinterpret_cast<const char*>(at), length};
   }
 };
 

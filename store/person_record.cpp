@@ -75,7 +75,7 @@ void Unpack(std::span<const uint8_t> bytes, PersonRecord& person) {
 }
 
 void View(std::span<const uint8_t, kPersonRecordSize> bytes, PersonView& person) {
-  FieldViewReader r{SpanReader(bytes)};
+  FieldViewReader r{bytes};
   PersonFields(person, r);
 }
 

@@ -135,7 +135,12 @@ void NotesFields(R& r, Io& io) {
     UnpackWithDiskBytes(bytes, r, [](auto& rec, auto& io) { Fields(rec, io); });  \
   }                                                                               \
   void View(std::span<const uint8_t> bytes, Basic##Record<std::string_view>& r) { \
-    FieldViewReader rd{SpanReader(bytes)};                                        \
+    if (bytes.size() >= Record::kSize) {                                          \
+      FieldViewReader rd{bytes.first<Record::kSize>()};                           \
+      Fields(r, rd);                                                              \
+      return;                                                                     \
+    }                                                                             \
+    FieldViewReader rd{bytes};                                                    \
     Fields(r, rd);                                                                \
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "store/byte_words.h"
 #include "store/family_record.h"
 #include "store/field_codec.h"
 #include "store/index_files.h"
@@ -29,6 +30,23 @@ TEST(PersonCodec, FiveLetterSurnameIsFollowedByThirteenZeroBytes) {
   EXPECT_EQ(std::string(bytes.begin() + 18, bytes.begin() + 23), "Smith");
   for (size_t i = 23; i < 36; ++i) EXPECT_EQ(bytes[i], 0) << i;
   EXPECT_EQ(bytes[36], 'A');
+}
+
+// The length of a zero-filled text, found a word at a time: every width up
+// to the widest person text, the first zero at every place, bytes before
+// it that a borrow could mistake for zero (1, 0x80, 0xFF) and zeros after it.
+TEST(PersonCodec, ZeroFilledLengthFindsTheFirstZeroAtEveryPlace) {
+  for (size_t width = 0; width <= 27; ++width) {
+    for (size_t zero = 0; zero <= width; ++zero) {
+      for (const uint8_t filler : {uint8_t{1}, uint8_t{'a'}, uint8_t{0x80}, uint8_t{0xFF}}) {
+        Bytes bytes(width, filler);  // exactly the field: nothing beyond it is read
+        if (zero < width) bytes[zero] = 0;
+        if (zero + 3 < width) bytes[zero + 3] = 0;
+        EXPECT_EQ(ZeroFilledLength(bytes.data(), width), zero)
+            << "width " << width << " filler " << int{filler};
+      }
+    }
+  }
 }
 
 TEST(PersonCodec, TextFillingItsFieldReadsBackWhole) {
