@@ -21,10 +21,13 @@ constexpr bool K = false;  // kept as it is
 template <class View>
 void LoadOne(uint16_t person, uint16_t flags, SupplementaryKind kind, std::vector<uint8_t>& bytes,
              View& record) {
-  if (store::TestFlag(flags, store::FlagBitOf(kind)) &&
-      store::FindSupplementaryIndexed(kind, person, bytes)) {
-    store::View(bytes, record);
-    return;
+  if (store::TestFlag(flags, store::FlagBitOf(kind))) {
+    const std::span<const uint8_t> found =
+        store::FindSupplementaryBytesIndexed(kind, person, bytes);
+    if (!found.empty()) {
+      store::View(found, record);
+      return;
+    }
   }
   record = View{};
 }

@@ -30,8 +30,10 @@ struct PersonSupplements {
   store::NotesRecord notes;
 };
 
-// The same records as views of their bytes, which it holds (the exports
-// copy the texts out and need no record of their own).
+// The same records as views of their bytes (the exports copy the texts out
+// and need no record of their own). The bytes lie in the owner indexes'
+// blocks or, read for the person, in `bytes`: the views hold until the next
+// person's records are loaded.
 struct SupplementViews {
   store::EventView event1;
   store::EventView event2;
@@ -44,7 +46,7 @@ struct SupplementViews {
   store::SourceView source;
   store::MiscView misc;
   store::NotesView notes;
-  // Each kind's record, read again for each person.
+  // Each kind's record where it was read for the person.
   std::array<std::vector<uint8_t>, store::kSupplementaryKindCount> bytes;
 };
 

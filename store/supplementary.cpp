@@ -267,12 +267,11 @@ std::optional<uint16_t> OwnerIndex::FirstOf(uint16_t owner) {
   return first_[owner];
 }
 
-bool OwnerIndex::CopyFromBlock(uint16_t n, std::span<uint8_t> out) const {
-  if (n < blockFirst_ || n > scanned_ || out.size() != recordSize_) return false;
+std::span<const uint8_t> OwnerIndex::InBlock(uint16_t n) const {
+  if (n < blockFirst_ || n > scanned_) return {};
   const size_t at = static_cast<size_t>(n - blockFirst_) * recordSize_;
-  if (at + recordSize_ > block_.size()) return false;
-  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(at), recordSize_, out.begin());
-  return true;
+  if (at + recordSize_ > block_.size()) return {};
+  return std::span<const uint8_t>(block_).subspan(at, recordSize_);
 }
 
 OwnerIndex& OwnerIndexOf(SupplementaryKind kind) {
@@ -288,13 +287,22 @@ std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, u
 
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
                               std::vector<uint8_t>& record) {
+  const std::span<const uint8_t> found = FindSupplementaryBytesIndexed(kind, person, record);
+  if (found.empty()) return false;
+  if (found.data() != record.data()) record.assign(found.begin(), found.end());
+  return true;
+}
+
+std::span<const uint8_t> FindSupplementaryBytesIndexed(SupplementaryKind kind, uint16_t person,
+                                                       std::vector<uint8_t>& scratch) {
   StoreFileGuard guard(FileOf(kind));
   OwnerIndex& index = OwnerIndexOf(kind);
   const std::optional<uint16_t> number = index.FirstOf(person);
-  if (!number) return false;
-  record.resize(RecordSizeOf(kind));  // the read fills it or fails
-  if (!index.CopyFromBlock(*number, record)) ReadRecord(FileOf(kind), *number, record);
-  return true;
+  if (!number) return {};
+  if (const std::span<const uint8_t> held = index.InBlock(*number); !held.empty()) return held;
+  scratch.resize(RecordSizeOf(kind));  // the read fills it or fails
+  ReadRecord(FileOf(kind), *number, scratch);
+  return scratch;
 }
 
 void PrefetchSupplementaryRecords(uint16_t person) {

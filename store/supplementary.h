@@ -367,8 +367,9 @@ class OwnerIndex {
   int32_t Count() const { return count_; }
   // The number of the owner's first record; nullopt when the file has none.
   std::optional<uint16_t> FirstOf(uint16_t owner);
-  // Copies record n out of the block read last when it holds it.
-  bool CopyFromBlock(uint16_t n, std::span<uint8_t> out) const;
+  // Record n in the block read last when it holds it (empty when not); the
+  // bytes stay valid until the index reads on.
+  std::span<const uint8_t> InBlock(uint16_t n) const;
   // The owner's first record when the reading has met it already, else 0
   // (for hints, which must not read on).
   uint16_t FirstMetOf(uint16_t owner) const { return first_[owner]; }
@@ -394,6 +395,11 @@ OwnerIndex& OwnerIndexOf(SupplementaryKind kind);
 std::optional<uint16_t> FindSupplementaryNumberIndexed(SupplementaryKind kind, uint16_t person);
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person,
                               std::vector<uint8_t>& record);
+// The same record's bytes where they lie: in the index's last block, or read
+// into `scratch`; empty when none was found. They stay valid until the next
+// lookup of the kind (or a change of `scratch`).
+std::span<const uint8_t> FindSupplementaryBytesIndexed(SupplementaryKind kind, uint16_t person,
+                                                       std::vector<uint8_t>& scratch);
 template <class Record>
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person, Record& record) {
   std::vector<uint8_t> bytes;
