@@ -73,6 +73,12 @@ struct FieldViewReader {
     s = {reinterpret_cast<const char*>(at), length};
   }
 };
+// The reader's extent is its span's (written out: not every compiler deduces
+// it for an aggregate).
+template <size_t Extent>
+FieldViewReader(std::span<const uint8_t, Extent>) -> FieldViewReader<Extent>;
+template <size_t Extent>
+FieldViewReader(std::span<uint8_t, Extent>) -> FieldViewReader<Extent>;
 
 // The numbers of a record (words and bytes) only; its texts are left as they
 // are. For passes that follow links and read no text.
