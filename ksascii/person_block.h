@@ -51,9 +51,9 @@ struct SupplementViews {
 };
 
 // For every file whose bit the person's flags have set, the first record
-// the person owns (through the store's owner index, built once per file and
-// kept for the run); the all-zero record where the bit is clear or the file
-// holds no record of the person (a damaged link).
+// the person owns (through the store's owner index, which reads each file
+// once, in order, for the run); the all-zero record where the bit is clear or
+// the file holds no record of the person (a damaged link).
 void LoadSupplements(uint16_t person, uint16_t flags, SupplementViews& records);
 
 // The labels of lines 10 and 11: the database's two event names + " info".
