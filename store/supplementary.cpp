@@ -235,12 +235,10 @@ OwnerIndex::OwnerIndex(SupplementaryKind kind)
     : kind_(kind),
       recordSize_(RecordSizeOf(kind)),
       count_(store::Count(FileOf(kind))),
-      first_(kOwners, 0) {
-  ended_ = count_ <= 0;
-}
+      first_(kOwners, 0) {}
 
 bool OwnerIndex::ReadNextBlock() {
-  if (ended_) return false;
+  if (AtEnd()) return false;
   const StoreFile file = FileOf(kind_);
   const size_t perBlock = std::max<size_t>(1, kIndexBlockBytes / recordSize_);
   const size_t wanted = std::min<size_t>(perBlock, static_cast<size_t>(count_) - scanned_);
@@ -255,7 +253,6 @@ bool OwnerIndex::ReadNextBlock() {
     if (first_[owner] == 0) first_[owner] = static_cast<uint16_t>(first + i);
   }
   scanned_ += static_cast<uint32_t>(got);
-  ended_ = scanned_ >= static_cast<uint32_t>(count_);
   return true;
 }
 

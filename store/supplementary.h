@@ -376,13 +376,13 @@ class OwnerIndex {
 
  private:
   bool ReadNextBlock();  // false at the end of the file
+  bool AtEnd() const { return count_ <= 0 || scanned_ >= static_cast<uint32_t>(count_); }
 
   SupplementaryKind kind_;
   size_t recordSize_;
   int32_t count_;
   std::vector<uint16_t> first_;  // per owner; 0 while not met
   uint32_t scanned_ = 0;         // records 1 .. scanned_ have been looked at
-  bool ended_ = false;           // the whole file has been looked at
   std::vector<uint8_t> block_;   // records blockFirst_ .. scanned_
   uint32_t blockFirst_ = 0;
 };
@@ -402,9 +402,10 @@ std::span<const uint8_t> FindSupplementaryBytesIndexed(SupplementaryKind kind, u
                                                        std::vector<uint8_t>& scratch);
 template <class Record>
 bool FindSupplementaryIndexed(SupplementaryKind kind, uint16_t person, Record& record) {
-  std::vector<uint8_t> bytes;
-  if (!FindSupplementaryIndexed(kind, person, bytes)) return false;
-  Unpack(bytes, record);
+  std::vector<uint8_t> scratch;  // used only for a record the index's block does not hold
+  const std::span<const uint8_t> found = FindSupplementaryBytesIndexed(kind, person, scratch);
+  if (found.empty()) return false;
+  Unpack(found, record);
   return true;
 }
 // A hint that the person's records are looked up soon through the owner
